@@ -1,0 +1,33 @@
+// Date-times as days since 1899-12-30 00:00 local time, and the calendar arithmetic on them.
+#pragma once
+
+#include <string>
+
+namespace corelyn {
+
+// The whole part is the day, the fraction the time of day; adding whole days moves the date
+// and keeps the time, with no time-zone arithmetic anywhere.
+using date_time = double;
+
+struct civil_date {
+    int year;
+    int month;  // 1 to 12
+    int day;    // 1 to 31
+    bool operator==(civil_date const&) const = default;
+};
+
+// The date-time of a local calendar date and wall-clock time.
+date_time make_date_time(civil_date date, int hour = 0, int minute = 0, double second = 0.0);
+
+// The calendar date of a date-time (the day its whole part names).
+civil_date date_of(date_time value);
+
+date_time add_days(date_time value, int days);
+
+// The device's current local wall-clock time.
+date_time local_now();
+
+// "day/month/year" without leading zeros: the fifth of March 2026 is "5/3/2026".
+std::string date_text(civil_date date);
+
+}  // namespace corelyn
