@@ -1,0 +1,116 @@
+// Prints the replay trace and serves the scripted clock.
+#include "platform/replay_platform.h"
+
+#include <cstdio>
+#include <variant>
+
+namespace corelyn::replay {
+namespace {
+
+constexpr double seconds_per_day = 86400.0;
+constexpr double frames_per_second = 30.0;
+
+std::string_view name_of(align a) { return a == align::centre ? "centre" : "left"; }
+std::string_view name_of(colour c) { return c == colour::black ? "black" : "white"; }
+
+}  // namespace
+
+void write_quoted(std::ostream& out, std::string_view s)
+{
+    out << '"';
+    for (char const ch : s) {
+        auto const byte = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '"': out << "\\\""; break;
+        case '\\': out << "\\\\"; break;
+        case '\r': out << "\\r"; break;
+        case '\n': out << "\\n"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                out << escaped;
+            } else {
+                out << ch;
+            }
+        }
+    }
+    out << '"';
+}
+
+replay_platform::replay_platform(std::ostream& trace, date_time start_time)
+    : out_(trace), clock_base_(start_time)
+{
+}
+
+std::ostream& replay_platform::line() { return out_ << frame_ << ' '; }
+
+void replay_platform::set_clock(date_time at)
+{
+    clock_base_ = at;
+    clock_frame_ = frame_;
+}
+
+// The first frame after the clock was set reads exactly the time set.
+date_time replay_platform::now()
+{
+    long const frames_since = frame_ - clock_frame_ - 1;
+    return clock_base_ + static_cast<double>(frames_since) / (frames_per_second * seconds_per_day);
+}
+
+void replay_platform::play(sound) { line() << "click\n"; }
+
+void replay_platform::open_url(std::string_view address)
+{
+    line() << "url ";
+    write_quoted(out_, address);
+    out_ << '\n';
+}
+
+void replay_platform::keep_screen_on() { line() << "keep_screen_on\n"; }
+
+void replay_platform::room_entered(room r) { line() << "room " << corelyn::name_of(r) << '\n'; }
+
+void replay_platform::name_controller(controller const& c)
+{
+    out_ << corelyn::name_of(c.what());
+    if (auto const n = c.number()) {
+        out_ << ' ' << *n;
+    }
+    if (auto const v = c.variant(); !v.empty()) {
+        out_ << ' ' << v;
+    }
+    out_ << '\n';
+}
+
+void replay_platform::created(controller const& c)
+{
+    line() << "create ";
+    name_controller(c);
+}
+
+void replay_platform::destroyed(controller const& c)
+{
+    line() << "destroy ";
+    name_controller(c);
+}
+
+void replay_platform::restarted() { line() << "restart\n"; }
+
+void replay_platform::dump(draw_list const& drawing) const
+{
+    for (draw_item const& item : drawing.items) {
+        out_ << frame_ << ' ';
+        if (auto const* t = std::get_if<text_item>(&item)) {
+            out_ << "text " << t->font << ' ' << name_of(t->alignment) << ' ' << t->x << ' ' << t->y << ' '
+                 << name_of(t->tint) << ' ';
+            write_quoted(out_, t->text);
+        } else {
+            auto const& i = std::get<image_item>(item);
+            out_ << "image " << info(i.id).name << ' ' << i.frame << ' ' << i.x << ' ' << i.y;
+        }
+        out_ << '\n';
+    }
+}
+
+}  // namespace corelyn::replay

@@ -1,0 +1,39 @@
+// What draw handlers draw with: the frame's draw list, the shared colour, and read access to state.
+#pragma once
+
+#include <string_view>
+
+#include "platform/drawing.h"
+#include "shell/globals.h"
+
+namespace corelyn {
+
+class save_store;
+
+class canvas {
+public:
+    canvas(draw_list& out, colour& current, globals const& vars, save_store& store)
+        : g(vars), store(store), out_(out), current_(current)
+    {
+    }
+
+    // The colour is one setting shared by all drawing and kept from frame to frame.
+    void set_colour(colour c) { current_ = c; }
+    // Draws a text centred on x; lines are separated by "\r\n".
+    void text(int font, int x, int y, std::string_view text) { add_text(font, align::centre, x, y, text); }
+    // Draws a text starting at x.
+    void text_from(int font, int x, int y, std::string_view text) { add_text(font, align::left, x, y, text); }
+    void draw(image id, int x, int y, int frame = 0);
+
+    globals const& g;
+    // History pages read the store while they draw.
+    save_store& store;
+
+private:
+    void add_text(int font, align a, int x, int y, std::string_view text);
+
+    draw_list& out_;
+    colour& current_;
+};
+
+}  // namespace corelyn

@@ -1,0 +1,10 @@
+// The header line that most screens draw first.
+#include "shell/screen.h"
+
+#include <string>
+
+namespace corelyn {
+
+void draw_header(canvas& c) { c.text(1, 320, 230, "Corelyn " + c.g.title); }
+
+}  // namespace corelyn

@@ -1,0 +1,198 @@
+// Runs the handlers of the live controllers frame by frame and applies hand-overs between them.
+#include "shell/shell.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <utility>
+
+#include "shell/canvas.h"
+#include "shell/rooms.h"
+#include "shell/shell_observer.h"
+
+namespace corelyn {
+
+shell::shell(platform& device, save_store& store, shell_observer* observer)
+    : device_(device), store_(store), observer_(observer)
+{
+}
+
+shell::~shell() = default;
+
+template <class Handler>
+void shell::run(controller& c, Handler&& handler)
+{
+    running_.push_back(&c);
+    std::forward<Handler>(handler)(c);
+    running_.pop_back();
+    if (running_.empty()) {
+        settle();
+    }
+}
+
+void shell::adopt(std::unique_ptr<controller> made)
+{
+    controller& c = *made;
+    controllers_.push_back(std::move(made));
+    if (observer_ != nullptr) {
+        observer_->created(c);
+    }
+    run(c, [this](controller& self) { self.on_create(*this); });
+}
+
+void shell::end(controller& c)
+{
+    if (!c.alive_) {
+        return;
+    }
+    c.alive_ = false;
+    c.timers_ = {0, 0};
+    if (observer_ != nullptr) {
+        observer_->destroyed(c);
+    }
+}
+
+void shell::enter(room r)
+{
+    for (auto const& c : controllers_) {
+        if (!c->outlives_rooms()) {
+            end(*c);
+        }
+    }
+    room_ = r;
+    if (observer_ != nullptr) {
+        observer_->room_entered(r);
+    }
+    open_room(*this, r);
+}
+
+// Applies the room change or restart that a finished handler asked for. Entering a room runs
+// creation handlers, which may ask for another change, so this repeats until nothing is pending.
+void shell::settle()
+{
+    while (pending_restart_ || pending_room_) {
+        if (pending_restart_) {
+            pending_restart_ = false;
+            pending_room_.reset();
+            if (observer_ != nullptr) {
+                observer_->restarted();
+            }
+            for (auto const& c : controllers_) {
+                end(*c);
+            }
+            globals_ = globals{};
+            colour_ = colour::black;
+            enter(room::rm_start);
+        } else {
+            room const target = *pending_room_;
+            pending_room_.reset();
+            enter(target);
+        }
+    }
+}
+
+void shell::run_frame(frame_input const& input)
+{
+    ++frame_;
+    if (!launched_) {
+        launched_ = true;
+        enter(room::rm_start);
+        settle();
+    }
+
+    // Each phase serves the controllers alive when it began, so a controller created by a
+    // handler gets its first timer tick and its first press in the next frame.
+    auto const each_live = [this](auto&& handler) {
+        std::size_t const count = controllers_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            controller& c = *controllers_[i];
+            if (c.alive_) {
+                handler(c);
+            }
+        }
+    };
+
+    each_live([this](controller& c) {
+        for (int t = 0; t < 2; ++t) {
+            if (c.alive_ && c.timers_[t] > 0 && --c.timers_[t] == 0) {
+                run(c, [this, t](controller& self) { self.on_timer(*this, t); });
+            }
+        }
+    });
+    for (point const p : input.presses) {
+        each_live([this, p](controller& c) { run(c, [this, p](controller& self) { self.on_press(*this, p); }); });
+    }
+    each_live([this](controller& c) { run(c, [this](controller& self) { self.on_step(*this); }); });
+    each_live([](controller& c) { ++c.age_; });
+
+    drawing_.items.clear();
+    canvas cv(drawing_, colour_, globals_, store_);
+    each_live([&cv](controller const& c) { c.on_draw(cv); });
+
+    std::erase_if(controllers_, [](auto const& c) { return !c->alive_; });
+}
+
+void shell::destroy_self()
+{
+    assert(!running_.empty() && "destroy_self is called from a handler");
+    end(*running_.back());
+}
+
+void shell::destroy_all(kind k)
+{
+    for (auto const& c : controllers_) {
+        if (c->what() == k) {
+            end(*c);
+        }
+    }
+}
+
+void shell::go_to_room(room r)
+{
+    assert(!running_.empty() && "a room change is asked for by a handler");
+    pending_room_ = r;
+}
+
+void shell::restart()
+{
+    assert(!running_.empty() && "a restart is asked for by a handler");
+    pending_restart_ = true;
+}
+
+void shell::set_timer(int n, int frames)
+{
+    assert(!running_.empty() && "timers belong to the running controller");
+    assert((n == 0 || n == 1) && "each controller has timers 0 and 1");
+    assert(frames >= 1 && "a timer runs for at least one frame");
+    running_.back()->timers_[static_cast<std::size_t>(n)] = frames;
+}
+
+void shell::play_click() { device_.play(sound::snd_click); }
+
+int shell::choose(int count)
+{
+    assert(count >= 1 && "a choice needs something to choose from");
+    // Rejection sampling keeps the choice uniform and, unlike the standard distributions,
+    // the same on every standard library.
+    auto const bound = static_cast<std::uint64_t>(count);
+    std::uint64_t const range = std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1;
+    std::uint64_t const limit = range - range % bound;
+    std::uint64_t r = 0;
+    do {
+        r = random_();
+    } while (r >= limit);
+    return static_cast<int>(r % bound);
+}
+
+std::vector<controller const*> shell::live() const
+{
+    std::vector<controller const*> out;
+    for (auto const& c : controllers_) {
+        if (c->alive_) {
+            out.push_back(c.get());
+        }
+    }
+    return out;
+}
+
+}  // namespace corelyn

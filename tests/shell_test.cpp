@@ -1,0 +1,205 @@
+// The shell's rules: timers, hand-over inside one handler, room changes after the handler,
+// restart, and that a press never reaches the controller it created.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/controller.h"
+#include "shell/menu_screen.h"
+#include "shell/shell.h"
+#include "shell/shell_observer.h"
+#include "store/save_store.h"
+#include "test_support.h"
+
+namespace corelyn {
+namespace {
+
+// Records the shell's notices as the replay trace would name them.
+struct event_log final : shell_observer {
+    void room_entered(room r) override { events.push_back("room " + std::string(name_of(r))); }
+    void created(controller const& c) override { events.push_back("create " + std::string(name_of(c.what()))); }
+    void destroyed(controller const& c) override
+    {
+        events.push_back("destroy " + std::string(name_of(c.what())));
+    }
+    void restarted() override { events.push_back("restart"); }
+    std::vector<std::string> events;
+};
+
+// A screen whose handlers do what each test tells them to, and which logs what it sees.
+struct probe final : controller {
+    using hook = std::function<void(shell&, probe&)>;
+    explicit probe(kind k, std::vector<std::string>* log) : controller(k), log(log) {}
+
+    void on_create(shell& s) override
+    {
+        log->push_back(std::string(name_of(what())) + " created");
+        if (created) created(s, *this);
+    }
+    void on_timer(shell& s, int n) override
+    {
+        log->push_back(std::string(name_of(what())) + " timer " + std::to_string(n) + " at " +
+                       std::to_string(s.frame()));
+        if (timer) timer(s, *this);
+    }
+    void on_press(shell& s, point) override
+    {
+        log->push_back(std::string(name_of(what())) + " press");
+        if (pressed) pressed(s, *this);
+    }
+    void on_draw(canvas&) const override { log->push_back(std::string(name_of(what())) + " draw"); }
+
+    bool outlives_rooms() const override { return lasting; }
+
+    std::vector<std::string>* log;
+    hook created, timer, pressed;
+    bool lasting = false;
+};
+
+struct shell_test : ::testing::Test {
+    testing::recording_platform device;
+    testing::scratch_dir dir;
+    save_store store{dir.path()};
+    event_log trace;
+    shell app{device, store, &trace};
+    std::vector<std::string> log;
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            app.run_frame({});
+        }
+    }
+    void press(int x, int y) { app.run_frame({{point{x, y}}}); }
+
+    probe& add(kind k)
+    {
+        return app.create<probe>(k, &log);
+    }
+};
+
+TEST_F(shell_test, launch_enters_rm_start_with_the_menu_in_frame_one)
+{
+    frames(1);
+    EXPECT_EQ(app.frame(), 1);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"room rm_start", "create menu_screen"}));
+    EXPECT_EQ(app.current_room(), room::rm_start);
+}
+
+TEST_F(shell_test, a_timer_fires_once_after_its_frames)
+{
+    frames(1);
+    auto& p = add(kind::set_screen);
+    p.pressed = [](shell& s, probe&) { s.set_timer(1, 3); };
+    press(0, 0);  // frame 2: set to 3 frames
+    frames(6);
+    std::vector<std::string> fired;
+    for (auto const& line : log) {
+        if (line.find("timer") != std::string::npos) fired.push_back(line);
+    }
+    EXPECT_EQ(fired, (std::vector<std::string>{"set_screen timer 1 at 5"}));
+}
+
+TEST_F(shell_test, hand_over_in_one_handler_never_passes_the_press_on)
+{
+    frames(1);
+    auto& first = add(kind::set_screen);
+    first.pressed = [this](shell& s, probe&) {
+        s.destroy_self();
+        add(kind::rest_screen);
+        log.push_back("handler goes on");
+    };
+    log.clear();
+    press(320, 850);
+    EXPECT_EQ(log, (std::vector<std::string>{"set_screen press", "rest_screen created", "handler goes on",
+                                             "rest_screen draw"}));
+}
+
+TEST_F(shell_test, a_destroyed_controller_gets_no_more_calls_that_frame)
+{
+    frames(1);
+    auto& killer = add(kind::set_screen);
+    auto& victim = add(kind::rest_screen);
+    killer.pressed = [](shell& s, probe&) { s.set_timer(0, 1); };
+    victim.pressed = [](shell& s, probe&) { s.set_timer(0, 1); };
+    killer.timer = [](shell& s, probe&) { s.destroy_all(kind::rest_screen); };
+    press(0, 0);
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"set_screen timer 0 at 3", "set_screen draw"}));
+}
+
+TEST_F(shell_test, a_room_change_waits_for_the_handler_to_finish)
+{
+    frames(1);
+    auto& p = add(kind::plan_screen);
+    std::size_t events_in_handler = 0;
+    p.pressed = [&](shell& s, probe&) {
+        s.go_to_room(room::rm_record);
+        events_in_handler = trace.events.size();
+        EXPECT_EQ(s.current_room(), room::rm_start);
+        s.play_click();
+    };
+    std::size_t const before = trace.events.size();
+    int const clicks_before = device.clicks;
+    press(320, 100);
+    EXPECT_EQ(events_in_handler, before);
+    // The unarmed menu clicked, and so did the probe after asking for the room change.
+    EXPECT_EQ(device.clicks - clicks_before, 2);
+    std::vector<std::string> const after(trace.events.begin() + static_cast<long>(before), trace.events.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"destroy menu_screen", "destroy plan_screen", "room rm_record",
+                                               "create record_page"}));
+    EXPECT_EQ(app.current_room(), room::rm_record);
+}
+
+TEST_F(shell_test, restart_ends_every_controller_and_begins_as_at_launch)
+{
+    frames(1);
+    auto& lasting = add(kind::oControl);
+    lasting.lasting = true;
+    auto& p = add(kind::reset_screen);
+    app.g().progress = 533;
+    p.pressed = [](shell& s, probe&) { s.restart(); };
+    press(320, 100);
+    std::vector<std::string> const tail(trace.events.end() - 6, trace.events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"restart", "destroy menu_screen", "destroy oControl",
+                                              "destroy reset_screen", "room rm_start", "create menu_screen"}));
+    EXPECT_EQ(app.g().progress, 0);
+    EXPECT_EQ(app.g().title, "Dud Azevazo");
+    EXPECT_EQ(app.live().size(), 1U);
+}
+
+TEST_F(shell_test, a_lasting_controller_lives_on_across_room_changes)
+{
+    frames(1);
+    auto& lasting = add(kind::oControl);
+    lasting.lasting = true;
+    auto& p = add(kind::plan_screen);
+    p.pressed = [](shell& s, probe&) { s.go_to_room(room::rm_setting); };
+    press(0, 0);
+    std::vector<kind> kinds;
+    for (auto const* c : app.live()) kinds.push_back(c->what());
+    EXPECT_EQ(kinds, (std::vector<kind>{kind::oControl, kind::settings_screen}));
+}
+
+TEST_F(shell_test, choices_repeat_for_the_same_seed)
+{
+    auto const draw = [this](std::uint32_t seed) {
+        app.seed(seed);
+        std::vector<int> picks;
+        for (int i = 0; i < 50; ++i) picks.push_back(app.choose(16));
+        return picks;
+    };
+    auto const first = draw(7);
+    EXPECT_EQ(first, draw(7));
+    EXPECT_NE(first, draw(8));
+    for (int pick : first) {
+        EXPECT_GE(pick, 0);
+        EXPECT_LT(pick, 16);
+    }
+}
+
+}  // namespace
+}  // namespace corelyn
