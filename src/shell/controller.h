@@ -67,7 +67,8 @@ public:
 private:
     friend class shell;
     kind kind_;
-    std::array<int, 2> timers_{0, 0};  // frames left; 0 is not running
+    std::array<int, 2> timers_{0, 0};     // frames left; 0 is not running
+    std::array<long, 2> timer_set_in_{0, 0};  // the frame in which each timer was last set
     long age_ = 0;
     bool alive_ = true;
 };

@@ -112,10 +112,12 @@ void shell::run_frame(frame_input const& input)
         }
     };
 
+    // A timer counts down from the frame after the one that set it, also where the launch set
+    // it before this phase.
     each_live([this](controller& c) {
-        for (int t = 0; t < 2; ++t) {
-            if (c.alive_ && c.timers_[t] > 0 && --c.timers_[t] == 0) {
-                run(c, [this, t](controller& self) { self.on_timer(*this, t); });
+        for (std::size_t t = 0; t < 2; ++t) {
+            if (c.alive_ && c.timers_[t] > 0 && c.timer_set_in_[t] < frame_ && --c.timers_[t] == 0) {
+                run(c, [this, t](controller& self) { self.on_timer(*this, static_cast<int>(t)); });
             }
         }
     });
@@ -164,7 +166,9 @@ void shell::set_timer(int n, int frames)
     assert(!running_.empty() && "timers belong to the running controller");
     assert((n == 0 || n == 1) && "each controller has timers 0 and 1");
     assert(frames >= 1 && "a timer runs for at least one frame");
-    running_.back()->timers_[static_cast<std::size_t>(n)] = frames;
+    auto const t = static_cast<std::size_t>(n);
+    running_.back()->timers_[t] = frames;
+    running_.back()->timer_set_in_[t] = frame_;
 }
 
 void shell::play_click() { device_.play(sound::snd_click); }
