@@ -1,0 +1,206 @@
+// Tests for INI text: lenient parsing of damaged text, quoting, ordering and real numbers.
+#include "store/ini_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corelyn {
+namespace {
+
+using namespace std::string_literals;
+
+std::optional<std::string> value_in(ini_document const& document, std::string_view section, std::string_view key) {
+    ini_section const* found = document.find(section);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    ini_entry const* entry = found->find(key);
+    return entry == nullptr ? std::nullopt : std::optional<std::string>(entry->value);
+}
+
+struct parse_case {
+    char const* name;
+    std::string text;
+    std::optional<std::string> progress;  // the value of save1/Progress, if the text has one
+};
+
+class ini_text_parse : public testing::TestWithParam<parse_case> {};
+
+TEST_P(ini_text_parse, finds_the_value_and_formats_a_stable_file) {
+    parse_case const& c = GetParam();
+    ini_document const document = parse_ini(c.text);
+    EXPECT_EQ(value_in(document, "save1", "Progress"), c.progress);
+
+    // Whatever came in, the formatted text reads back as the same document.
+    std::string const formatted = format_ini(document);
+    EXPECT_EQ(format_ini(parse_ini(formatted)), formatted);
+    EXPECT_EQ(value_in(parse_ini(formatted), "save1", "Progress"), c.progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    texts, ini_text_parse,
+    testing::Values(
+        parse_case{"plain", "[save1]\nProgress=5\n", "5"},
+        parse_case{"no_final_line_break", "[save1]\nProgress=5", "5"},
+        parse_case{"blanks_and_tabs", " \t[ save1 ]\t\n \tProgress \t= \t5 \t\n", "5"},
+        parse_case{"crlf", "[save1]\r\nProgress=5\r\n", "5"},
+        parse_case{"byte_order_mark", "\xEF\xBB\xBF[save1]\nProgress=5\n", "5"},
+        parse_case{"quoted", "[save1]\nProgress=\"111.000000\"\n", "111.000000"},
+        parse_case{"quotes_keep_inner_blanks", "[save1]\nProgress=\" 5 \"\n", " 5 "},
+        parse_case{"one_quote_is_kept", "[save1]\nProgress=\"5\n", "\"5"},
+        parse_case{"empty_value", "[save1]\nProgress=\n", ""},
+        parse_case{"equals_in_value", "[save1]\nProgress=a=b\n", "a=b"},
+        parse_case{"section_without_bracket", "[save1\nProgress=5\n", "5"},
+        parse_case{"text_after_bracket", "[save1] ; note\nProgress=5\n", "5"},
+        parse_case{"names_are_case_sensitive", "[Save1]\nProgress=5\n[save1]\nprogress=6\n", std::nullopt},
+        parse_case{"key_outside_any_section", "Progress=5\n[save1]\n", std::nullopt},
+        parse_case{"line_without_equals", "[save1]\nProgress\nProgress 5\n", std::nullopt},
+        parse_case{"empty_key", "[save1]\n=5\n", std::nullopt},
+        parse_case{"comment", "[save1]\n;Progress=5\n#Progress=6\n", std::nullopt},
+        parse_case{"last_duplicate_wins", "[save1]\nProgress=5\nProgress=6\n", "6"},
+        parse_case{"duplicate_sections_merge", "[save1]\nProgress=5\n[Date]\n0=x\n[save1]\nTotal=3\n", "5"},
+        parse_case{"nul_bytes", "[save1]\nPro\0gress=1\nProgress=5\0\0\n"s, "5"},
+        parse_case{"control_characters_become_blanks", "[save1]\nProgress=\"a\x01\tb\"\n", "a  b"},
+        parse_case{"megabyte_line", "[save1]\nJunk=" + std::string(1 << 20, 'x') + "\nProgress=5\n", "5"},
+        parse_case{"megabyte_line_without_break", "[save1]\nProgress=5\n" + std::string(1 << 20, '['),
+                   "5"},
+        parse_case{"empty", "", std::nullopt}),
+    [](testing::TestParamInfo<parse_case> const& info) { return std::string(info.param.name); });
+
+TEST(ini_text_damage, random_bytes_parse_to_a_stable_document) {
+    std::mt19937 random(20261223);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        for (int i = 0; i < 2000; ++i) {
+            // Structure characters are frequent enough that sections and keys actually form.
+            int const choice = pick(random);
+            text += choice == 0 ? '\n' : choice == 1 ? '[' : choice == 2 ? '=' : choice == 3 ? ']'
+                                                     : static_cast<char>(byte(random));
+        }
+        std::string const formatted = format_ini(parse_ini(text));
+        ASSERT_EQ(format_ini(parse_ini(formatted)), formatted) << "round " << round;
+        for (char c : formatted) {
+            ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "round " << round;
+        }
+    }
+}
+
+TEST(ini_text_document, duplicates_keep_the_first_position_and_the_last_value) {
+    ini_document const document = parse_ini("[a]\nx=1\ny=2\n[b]\nz=3\n[a]\nx=4\nw=5\n");
+    EXPECT_EQ(format_ini(document), "[a]\nx=4\ny=2\nw=5\n\n[b]\nz=3\n");
+}
+
+TEST(ini_text_document, keeps_keys_in_the_order_they_were_first_set) {
+    ini_document document;
+    for (int day = 0; day <= 10; ++day) {
+        document.section("Dailytotal").set(std::to_string(day), std::to_string(day * 10), false);
+    }
+    document.section("save1").set("Day", "10", false);
+    document.section("Dailytotal").set("3", "33", false);
+    EXPECT_EQ(format_ini(document),
+              "[Dailytotal]\n0=0\n1=10\n2=20\n3=33\n4=40\n5=50\n6=60\n7=70\n8=80\n9=90\n10=100\n\n"
+              "[save1]\nDay=10\n");
+}
+
+TEST(ini_text_document, set_reports_only_real_changes) {
+    ini_document document;
+    ini_section& section = document.section("s");
+    EXPECT_TRUE(section.set("k", "v", true));
+    EXPECT_FALSE(section.set("k", "v", true));
+    EXPECT_FALSE(section.set("k", "v", false)) << "the same text is no change, whatever the quoting";
+    EXPECT_TRUE(section.set("k", "w", true));
+    EXPECT_TRUE(section.set("k", "a\nb", true));
+    EXPECT_FALSE(section.set("k", "a\rb", true)) << "both line breaks are stored as the same blank";
+    EXPECT_EQ(section.find("k")->value, "a b");
+}
+
+TEST(ini_text_document, sections_without_entries_are_not_written) {
+    ini_document document;
+    document.section("empty");
+    document.section("full").set("k", "v", false);
+    EXPECT_EQ(format_ini(document), "[full]\nk=v\n");
+}
+
+class ini_text_string_round_trip : public testing::TestWithParam<std::string> {};
+
+TEST_P(ini_text_string_round_trip, reads_back_as_written) {
+    for (bool const quoted : {true, false}) {
+        ini_document document;
+        document.section("Date").set("0", GetParam(), quoted);
+        document.section("Date").set("1", "after", quoted);
+        ini_document const reread = parse_ini(format_ini(document));
+        EXPECT_EQ(value_in(reread, "Date", "0"), GetParam()) << "quoted " << quoted;
+        EXPECT_EQ(value_in(reread, "Date", "1"), "after") << "quoted " << quoted;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(values, ini_text_string_round_trip,
+                         testing::Values("5/3/2026", "", " ", "  leading", "trailing  ", "\"", "\"\"",
+                                         "\"enclosed\"", "\"open", "close\"", "mid\"dle", "a=b", "[Date]",
+                                         "; not a comment", "# nor this", "caf\xC3\xA9"));
+
+TEST(ini_text_injection, line_breaks_in_a_value_cannot_start_a_line) {
+    ini_document document;
+    document.section("Date").set("0", "x\n[save1]\r\nProgress=999\0end"s, true);
+    std::string const text = format_ini(document);
+    EXPECT_EQ(text, "[Date]\n0=\"x [save1]  Progress=999 end\"\n");
+    ini_document const reread = parse_ini(text);
+    ASSERT_EQ(reread.sections().size(), 1U);
+    EXPECT_EQ(reread.sections()[0].entries().size(), 1U);
+}
+
+struct real_case {
+    char const* text;
+    std::optional<double> value;
+};
+
+class ini_text_real : public testing::TestWithParam<real_case> {};
+
+TEST_P(ini_text_real, parses_only_finite_numbers) {
+    EXPECT_EQ(parse_real(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    texts, ini_text_real,
+    testing::Values(real_case{"111", 111.0}, real_case{"111.000000", 111.0}, real_case{"+5", 5.0},
+                    real_case{"+.5", 0.5}, real_case{"-2", -2.0}, real_case{" 7.25 ", 7.25},
+                    real_case{"1e3", 1000.0}, real_case{"46379.5", 46379.5}, real_case{"", std::nullopt},
+                    real_case{"+", std::nullopt}, real_case{"abc", std::nullopt}, real_case{"nan", std::nullopt},
+                    real_case{"NaN", std::nullopt}, real_case{"inf", std::nullopt},
+                    real_case{"-infinity", std::nullopt}, real_case{"+inf", std::nullopt},
+                    real_case{"1e999", std::nullopt}, real_case{"-1e999", std::nullopt},
+                    real_case{"5x", std::nullopt}, real_case{"5 5", std::nullopt}, real_case{"1,5", std::nullopt},
+                    real_case{"0x10", std::nullopt}, real_case{"+-5", std::nullopt},
+                    real_case{"++5", std::nullopt}));
+
+TEST(ini_text_real_format, whole_values_have_no_fraction) {
+    EXPECT_EQ(format_real(111.0), "111");
+    EXPECT_EQ(format_real(0.0), "0");
+    EXPECT_EQ(format_real(-3.0), "-3");
+    EXPECT_EQ(format_real(46379.5), "46379.5");
+}
+
+TEST(ini_text_real_format, every_value_reads_back_exactly) {
+    std::vector<double> values = {0.1, 1.0 / 3.0, 2.0 / 3.0, 1e20, 1e-7, 5e-324, DBL_MAX, -DBL_MAX,
+                                  DBL_MIN, 46379.99999, 123456789.123456789};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> any(-1e6, 1e6);
+    for (int i = 0; i < 1000; ++i) {
+        values.push_back(any(random));
+    }
+    for (double const value : values) {
+        std::string const text = format_real(value);
+        ASSERT_EQ(parse_real(text), value) << text;
+    }
+}
+
+}  // namespace
+}  // namespace corelyn

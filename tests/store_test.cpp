@@ -1,0 +1,566 @@
+// Tests for the save store: damaged files, round trips, crash-safe replacing, caching and removal.
+#include "store/save_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/date_time.h"
+#include "store/file_replace.h"
+#include "store/ini_text.h"
+
+namespace corelyn {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary directory, deleted with everything in it.
+class temporary_directory {
+public:
+    temporary_directory() {
+        std::random_device seed;
+        path_ = fs::temp_directory_path() /
+                ("corelyn_store_" + std::to_string(::getpid()) + "_" + std::to_string(seed()));
+        fs::create_directory(path_);
+    }
+    temporary_directory(temporary_directory const&) = delete;
+    temporary_directory& operator=(temporary_directory const&) = delete;
+    ~temporary_directory() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    [[nodiscard]] fs::path const& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void write_text(fs::path const& path, std::string const& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string read_text(fs::path const& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t open_descriptor_count() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Every line is blank, a section line or a key line, and no control character got in.
+::testing::AssertionResult is_well_formed(std::string const& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t const end = text.find('\n', start);
+        if (end == std::string::npos) {
+            return ::testing::AssertionFailure() << "the last line has no line break";
+        }
+        std::string const line = text.substr(start, end - start);
+        start = end + 1;
+        if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+            return ::testing::AssertionFailure() << "a control character in line \"" << line << '"';
+        }
+        bool const section_line = !line.empty() && line.front() == '[' && line.back() == ']' &&
+                                  line.find(']') == line.size() - 1;
+        bool const key_line = !line.empty() && line.front() != '[' && line.find('=') != std::string::npos &&
+                              line.find('=') > 0;
+        if (!line.empty() && !section_line && !key_line) {
+            return ::testing::AssertionFailure() << "a malformed line \"" << line << '"';
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+using names = std::vector<std::string>;
+using file_layout = std::vector<std::pair<std::string, names>>;
+
+// Section names and their keys, in file order, as a fresh parse of the file sees them.
+file_layout layout_of(fs::path const& path) {
+    file_layout layout;
+    ini_document const document = parse_ini(read_text(path));
+    for (ini_section const& section : document.sections()) {
+        names keys;
+        for (ini_entry const& entry : section.entries()) {
+            keys.push_back(entry.key);
+        }
+        layout.emplace_back(section.name(), keys);
+    }
+    return layout;
+}
+
+enum class failing_step {
+    none,
+    open,
+    write_error,
+    write_no_progress,
+    write_interrupted,
+    write_partial,
+    sync,
+    close,
+    rename,
+    sync_directory,
+};
+
+// Real POSIX operations, except that the chosen step of replacing the file fails or misbehaves.
+class failing_file_system : public posix_file_system {
+public:
+    failing_step failing = failing_step::none;
+    int files_opened_for_reading = 0;
+    int files_opened_for_writing = 0;
+
+    int open_for_reading(fs::path const& path) override {
+        ++files_opened_for_reading;
+        return posix_file_system::open_for_reading(path);
+    }
+
+    int open_for_writing(fs::path const& path) override {
+        ++files_opened_for_writing;
+        if (failing == failing_step::open) {
+            errno = EACCES;
+            return -1;
+        }
+        written_descriptor_ = posix_file_system::open_for_writing(path);
+        return written_descriptor_;
+    }
+
+    int open_directory(fs::path const& path) override {
+        directory_descriptor_ = posix_file_system::open_directory(path);
+        return directory_descriptor_;
+    }
+
+    ssize_t write(int descriptor, char const* data, std::size_t size) override {
+        switch (failing) {
+        case failing_step::write_error:
+            errno = ENOSPC;
+            return -1;
+        case failing_step::write_no_progress:
+            return 0;
+        case failing_step::write_interrupted:
+            if (!interrupted_) {
+                interrupted_ = true;
+                errno = EINTR;
+                return -1;
+            }
+            break;
+        case failing_step::write_partial:
+            return posix_file_system::write(descriptor, data, std::min<std::size_t>(size, 3));
+        default:
+            break;
+        }
+        return posix_file_system::write(descriptor, data, size);
+    }
+
+    int sync(int descriptor) override {
+        bool const directory = descriptor == directory_descriptor_;
+        if ((failing == failing_step::sync && !directory) || (failing == failing_step::sync_directory && directory)) {
+            errno = EIO;
+            return -1;
+        }
+        return posix_file_system::sync(descriptor);
+    }
+
+    int close(int descriptor) override {
+        int const result = posix_file_system::close(descriptor);
+        // Descriptor numbers are reused, so a closed one must no longer count as either kind.
+        if (descriptor == directory_descriptor_) {
+            directory_descriptor_ = -1;
+        }
+        if (descriptor == written_descriptor_) {
+            written_descriptor_ = -1;
+            if (failing == failing_step::close) {
+                errno = EIO;
+                return -1;
+            }
+        }
+        return result;
+    }
+
+    int rename(fs::path const& from, fs::path const& to) override {
+        if (failing == failing_step::rename) {
+            errno = EXDEV;
+            return -1;
+        }
+        return posix_file_system::rename(from, to);
+    }
+
+private:
+    int written_descriptor_ = -1;
+    int directory_descriptor_ = -1;
+    bool interrupted_ = false;
+};
+
+class store_fixture : public ::testing::Test {
+protected:
+    temporary_directory directory;
+    std::shared_ptr<failing_file_system> files = std::make_shared<failing_file_system>();
+    save_store store{directory.path(), files};
+
+    [[nodiscard]] fs::path file() const { return directory.path() / store_file_name; }
+};
+
+TEST(store_day_key, is_plain_whole_decimal_at_any_size) {
+    struct day_key_case {
+        double day;
+        char const* key;
+    };
+    // Halves round to the even neighbour, as the default floating-point rounding does.
+    for (day_key_case const& c : {day_key_case{0, "0"}, day_key_case{34, "34"}, day_key_case{-1, "-1"},
+                                  day_key_case{1e20, "100000000000000000000"}, day_key_case{-0.0, "0"},
+                                  day_key_case{-0.4, "0"}, day_key_case{2.4, "2"}, day_key_case{2.6, "3"},
+                                  day_key_case{2.5, "2"}, day_key_case{3.5, "4"}}) {
+        EXPECT_EQ(day_key(c.day), c.key) << c.day;
+    }
+    std::string const largest = day_key(1e300);
+    EXPECT_EQ(largest.size(), 301U);
+    EXPECT_EQ(largest.find_first_not_of("0123456789"), std::string::npos);
+}
+
+struct damaged_case {
+    char const* name;
+    std::string text;
+    double progress;   // save1/Progress read with the default -1
+    std::string date;  // Date/0 read with the default "none"
+};
+
+class store_damaged_file : public store_fixture, public ::testing::WithParamInterface<damaged_case> {};
+
+TEST_P(store_damaged_file, reads_sanely_and_the_next_write_is_well_formed) {
+    damaged_case const& c = GetParam();
+    write_text(file(), c.text);
+    {
+        store_access access = store.open();
+        EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), c.progress);
+        EXPECT_EQ(access.read_string(keys::date, "0", "none"), c.date);
+        access.write_real(keys::save1, keys::total, 7);
+        EXPECT_EQ(access.close(), close_result::written);
+    }
+    EXPECT_TRUE(is_well_formed(read_text(file())));
+
+    save_store fresh(directory.path());
+    store_access access = fresh.open();
+    EXPECT_EQ(access.read_real(keys::save1, keys::total, -1), 7);
+    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), c.progress);
+    EXPECT_EQ(access.read_string(keys::date, "0", "none"), c.date);
+}
+
+std::string random_bytes(std::size_t size) {
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(byte(random));
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    files, store_damaged_file,
+    testing::Values(
+        damaged_case{"garbage", random_bytes(64 * 1024), -1, "none"},
+        damaged_case{"garbage_then_valid", random_bytes(4096) + "\n[save1]\nProgress=3\n[Date]\n0=\"5/3/2026\"\n", 3,
+                     "5/3/2026"},
+        damaged_case{"nul_bytes", "[save1]\nProgress=3\0\0\n\0\0\0[Date]\n0=a\0b\n"s, 3, "a b"},
+        damaged_case{"megabyte_line", "[save1]\nProgress=3\n" + std::string(1 << 20, 'x') + "\n[Date]\n0=d\n", 3, "d"},
+        damaged_case{"section_without_bracket", "[save1\nProgress=3\n[Date\n0=d\n", 3, "d"},
+        damaged_case{"keys_outside_any_section", "Progress=3\n0=d\n[save1]\n", -1, "none"},
+        damaged_case{"not_a_number", "[save1]\nProgress=lots\n", -1, "none"},
+        damaged_case{"nan", "[save1]\nProgress=nan\n", -1, "none"},
+        damaged_case{"inf", "[save1]\nProgress=inf\n", -1, "none"},
+        damaged_case{"out_of_range", "[save1]\nProgress=1e999\n", -1, "none"},
+        damaged_case{"trailing_junk", "[save1]\nProgress=3 sit-ups\n", -1, "none"},
+        damaged_case{"quoted_value", "[save1]\nProgress=\"111.000000\"\n", 111, "none"},
+        damaged_case{"leading_plus", "[save1]\nProgress=+3\n", 3, "none"},
+        damaged_case{"spaces_and_tabs", "  [save1]  \n\t Progress \t=\t 3 \t\n[Date]\n 0 = \" d \" \n", 3, " d "},
+        damaged_case{"crlf", "[save1]\r\nProgress=3\r\n[Date]\r\n0=d\r\n", 3, "d"},
+        damaged_case{"byte_order_mark", "\xEF\xBB\xBF[save1]\nProgress=3\n", 3, "none"},
+        damaged_case{"duplicate_key", "[save1]\nProgress=3\nProgress=4\n", 4, "none"},
+        damaged_case{"duplicate_section", "[save1]\nProgress=3\n[Date]\n0=d\n[save1]\nDay=2\n", 3, "d"},
+        damaged_case{"empty", "", -1, "none"}),
+    [](testing::TestParamInfo<damaged_case> const& info) { return std::string(info.param.name); });
+
+TEST_F(store_fixture, reals_round_trip_exactly_and_whole_values_stay_whole) {
+    double const next_workout = make_date_time({2026, 12, 23}, 12);
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 111);
+        access.write_real(keys::save1, keys::total, 0.1);
+        access.write_real(keys::save1, keys::day, 34);
+        access.write_real(keys::save1, keys::nextworkout, next_workout);
+        access.write_real(keys::save1, keys::firsttime, 1.0 / 3.0);
+        EXPECT_EQ(access.close(), close_result::written);
+    }
+    std::string const text = read_text(file());
+    EXPECT_NE(text.find("Progress=111\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Nextworkout=46379.5\n"), std::string::npos) << text;
+
+    save_store fresh(directory.path());
+    store_access access = fresh.open();
+    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 111);
+    EXPECT_EQ(access.read_real(keys::save1, keys::total, -1), 0.1);
+    EXPECT_EQ(access.read_real(keys::save1, keys::day, -1), 34);
+    EXPECT_EQ(access.read_real(keys::save1, keys::nextworkout, -1), next_workout);
+    EXPECT_EQ(access.read_real(keys::save1, keys::firsttime, -1), 1.0 / 3.0);
+}
+
+TEST_F(store_fixture, day_keys_round_trip_in_written_order_at_any_size) {
+    std::vector<double> const days = {0, 1, 2, 9, 10, 11, 1e15, 1e20};
+    {
+        store_access access = store.open();
+        for (double const day : days) {
+            access.write_string(keys::date, day_key(day), date_text(date_of(day)));
+            access.write_real(keys::dailytotal, day_key(day), day * 2);
+        }
+        EXPECT_EQ(access.close(), close_result::written);
+    }
+    names const expected_keys{"0", "1", "2", "9", "10", "11", "1000000000000000", "100000000000000000000"};
+    file_layout const expected{{"Date", expected_keys}, {"Dailytotal", expected_keys}};
+    EXPECT_EQ(layout_of(file()), expected);
+
+    save_store fresh(directory.path());
+    store_access access = fresh.open();
+    for (double const day : days) {
+        EXPECT_EQ(access.read_string(keys::date, day_key(day), ""), date_text(date_of(day)));
+        EXPECT_EQ(access.read_real(keys::dailytotal, day_key(day), -1), day * 2);
+    }
+}
+
+TEST_F(store_fixture, strings_cannot_inject_lines_or_sections) {
+    std::string const injection = "x\n[save1]\nProgress=999\r\n[Evil]\nkey=\0value"s;
+    {
+        store_access access = store.open();
+        access.write_string(keys::date, "0", injection);
+        access.write_string(keys::date, "1", "  \"quoted\" with blanks  ");
+        access.write_real(keys::save1, keys::progress, 5);
+        EXPECT_EQ(access.read_string(keys::date, "0", ""), "x [save1] Progress=999  [Evil] key= value")
+            << "the open access already reads what the file will hold";
+        EXPECT_EQ(access.close(), close_result::written);
+    }
+    EXPECT_TRUE(is_well_formed(read_text(file())));
+    file_layout const expected{{"Date", names{"0", "1"}}, {"save1", names{"Progress"}}};
+    EXPECT_EQ(layout_of(file()), expected);
+
+    save_store fresh(directory.path());
+    store_access access = fresh.open();
+    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 5);
+    EXPECT_EQ(access.read_string(keys::date, "0", ""), "x [save1] Progress=999  [Evil] key= value");
+    EXPECT_EQ(access.read_string(keys::date, "1", ""), "  \"quoted\" with blanks  ");
+}
+
+struct replace_case {
+    char const* name;
+    failing_step failing;
+    close_result first_close;
+    bool old_file_kept;  // false once the rename has happened
+};
+
+class store_replace : public store_fixture, public ::testing::WithParamInterface<replace_case> {};
+
+TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes) {
+    replace_case const& c = GetParam();
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 1);
+        access.write_string(keys::date, "0", "old");
+        ASSERT_EQ(access.close(), close_result::written);
+    }
+    std::string const old_text = read_text(file());
+    std::size_t const descriptors = open_descriptor_count();
+
+    files->failing = c.failing;
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 2);
+        EXPECT_EQ(access.close(), c.first_close);
+    }
+    EXPECT_FALSE(fs::exists(temporary_path_for(file())));
+    EXPECT_EQ(open_descriptor_count(), descriptors);
+    if (c.old_file_kept) {
+        EXPECT_EQ(read_text(file()), old_text);
+    }
+
+    files->failing = failing_step::none;
+    {
+        store_access access = store.open();
+        EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 2) << "the change stays in memory";
+        EXPECT_EQ(access.close(), c.first_close == close_result::failed ? close_result::written
+                                                                        : close_result::unchanged);
+    }
+    save_store fresh(directory.path());
+    store_access access = fresh.open();
+    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 2);
+    EXPECT_EQ(access.read_string(keys::date, "0", ""), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    steps, store_replace,
+    testing::Values(replace_case{"open", failing_step::open, close_result::failed, true},
+                    replace_case{"write_error", failing_step::write_error, close_result::failed, true},
+                    replace_case{"write_no_progress", failing_step::write_no_progress, close_result::failed, true},
+                    replace_case{"sync", failing_step::sync, close_result::failed, true},
+                    replace_case{"close", failing_step::close, close_result::failed, true},
+                    replace_case{"rename", failing_step::rename, close_result::failed, true},
+                    replace_case{"sync_directory", failing_step::sync_directory, close_result::failed, false},
+                    replace_case{"write_interrupted", failing_step::write_interrupted, close_result::written, false},
+                    replace_case{"write_partial", failing_step::write_partial, close_result::written, false}),
+    [](testing::TestParamInfo<replace_case> const& info) { return std::string(info.param.name); });
+
+TEST_F(store_fixture, a_close_without_a_change_writes_nothing) {
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 111);
+        access.write_string(keys::date, "0", "5/3/2026");
+        ASSERT_EQ(access.close(), close_result::written);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(file().c_str(), &before), 0);
+    int const writes_before = files->files_opened_for_writing;
+
+    {
+        store_access access = store.open();
+        (void)access.read_real(keys::save1, keys::progress, -1);
+        EXPECT_EQ(access.close(), close_result::unchanged);
+    }
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 111);
+        access.write_string(keys::date, "0", "5/3/2026");
+        EXPECT_EQ(access.close(), close_result::unchanged) << "identical values are no change";
+    }
+    save_store fresh(directory.path(), files);
+    EXPECT_EQ(fresh.open().close(), close_result::unchanged);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(file().c_str(), &after), 0);
+    EXPECT_EQ(files->files_opened_for_writing, writes_before);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(store_fixture, an_unchanged_file_is_read_only_once) {
+    write_text(file(), "[save1]\nProgress=3\n");
+    for (int frame = 0; frame < 100; ++frame) {
+        store_access access = store.open();
+        ASSERT_EQ(access.read_real(keys::save1, keys::progress, -1), 3);
+    }
+    EXPECT_EQ(files->files_opened_for_reading, 1);
+
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 4);
+    }
+    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 4);
+    EXPECT_EQ(files->files_opened_for_reading, 1) << "the store's own write needs no re-read";
+}
+
+TEST_F(store_fixture, edits_made_outside_between_accesses_are_picked_up) {
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 1);
+    }
+    write_text(file(), "[save1]\nProgress=22\n");
+    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 22) << "rewritten in place";
+
+    // The same size, but a new file renamed into place.
+    fs::path const replacement = directory.path() / "replacement";
+    write_text(replacement, "[save1]\nProgress=33\n");
+    fs::rename(replacement, file());
+    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 33) << "replaced by rename";
+
+    fs::remove(file());
+    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), -1) << "deleted";
+}
+
+TEST_F(store_fixture, a_missing_file_reads_as_empty) {
+    store_access access = store.open();
+    EXPECT_EQ(access.read_real(keys::save1, keys::progress, 12.5), 12.5);
+    EXPECT_EQ(access.read_string(keys::date, "0", "fallback"), "fallback");
+    EXPECT_EQ(access.close(), close_result::unchanged);
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(store_fixture, remove_deletes_the_file_and_forgets_every_value) {
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 5);
+        ASSERT_EQ(access.close(), close_result::written);
+    }
+    EXPECT_TRUE(store.remove());
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), -1);
+    EXPECT_TRUE(store.remove()) << "a missing file is already removed";
+
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::total, 9);
+        ASSERT_EQ(access.close(), close_result::written);
+    }
+    file_layout const expected{{"save1", names{"Total"}}};
+    EXPECT_EQ(layout_of(file()), expected);
+}
+
+TEST_F(store_fixture, remove_drops_changes_a_failed_close_left_behind) {
+    files->failing = failing_step::rename;
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 5);
+        ASSERT_EQ(access.close(), close_result::failed);
+    }
+    files->failing = failing_step::none;
+    EXPECT_TRUE(store.remove());
+    store_access access = store.open();
+    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), -1);
+    EXPECT_EQ(access.close(), close_result::unchanged);
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(store_fixture, an_access_closes_once_whether_closed_destroyed_or_moved) {
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 1);
+    }
+    EXPECT_EQ(save_store(directory.path()).open().read_real(keys::save1, keys::progress, -1), 1)
+        << "the destructor closed and wrote";
+
+    store_access first = store.open();
+    first.write_real(keys::save1, keys::progress, 2);
+    store_access second = std::move(first);
+    EXPECT_EQ(first.close(), close_result::unchanged) << "a moved-from access does nothing";
+    second.write_real(keys::save1, keys::day, 3);
+    EXPECT_EQ(second.close(), close_result::written);
+    EXPECT_EQ(second.close(), close_result::unchanged);
+
+    store_access third = store.open();
+    EXPECT_EQ(third.read_real(keys::save1, keys::progress, -1), 2);
+    EXPECT_EQ(third.read_real(keys::save1, keys::day, -1), 3);
+}
+
+#ifndef NDEBUG
+TEST_F(store_fixture, programmer_mistakes_are_caught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            store_access first = store.open();
+            store_access second = store.open();
+        },
+        "only one access");
+    EXPECT_DEATH(store.open().write_real(keys::save1, "a=b", 1), "must not hold");
+    EXPECT_DEATH(store.open().write_string("[Date]", "0", "x"), "must not hold");
+    EXPECT_DEATH(store.open().write_string(keys::date, "0\n1", "x"), "must not hold");
+}
+#endif
+
+}  // namespace
+}  // namespace corelyn
