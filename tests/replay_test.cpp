@@ -1,0 +1,107 @@
+// The replay script's strictness, the trace's string escapes and its scripted clock.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "platform/replay_driver.h"
+#include "platform/replay_platform.h"
+#include "platform/replay_script.h"
+#include "test_support.h"
+
+namespace corelyn::replay {
+namespace {
+
+TEST(replay_script, rejects_bad_lines_by_number)
+{
+    struct bad_case {
+        char const* text;
+        int line;
+    };
+    bad_case const cases[] = {
+        {"bounce 3", 1},
+        {"wait", 1},
+        {"wait -1", 1},
+        {"wait 2x", 1},
+        {"wait 1 2", 1},
+        {"# fine\n\npress 1", 3},
+        {"press 1 y", 1},
+        {"press 1.5 2", 1},
+        {"clock 2026-02-29 10:00", 1},
+        {"clock 2026-12-23 24:00", 1},
+        {"clock 2026-12-23 10:00:60", 1},
+        {"clock 2026-12-23 10:0", 1},
+        {"clock 26-12-23 10:00", 1},
+        {"platform android", 1},
+        {"seed -1", 1},
+        {"seed 4294967296", 1},
+        {"dump now", 1},
+        {"wait 1\r\nWAIT 1", 2},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto const parsed = parse_script(c.text);
+        ASSERT_TRUE(std::holds_alternative<script_error>(parsed));
+        EXPECT_EQ(std::get<script_error>(parsed).line, c.line);
+    }
+}
+
+TEST(replay_script, reads_every_command_and_skips_comments)
+{
+    auto const parsed = parse_script(
+        "# comment\n  # indented comment\n\nwait 3\r\npress -5 900\nclock 2024-02-29 23:59:59\n"
+        "platform ios\nseed 4294967295\ndump\n");
+    ASSERT_TRUE(std::holds_alternative<script>(parsed));
+    auto const& lines = std::get<script>(parsed);
+    ASSERT_EQ(lines.size(), 6U);
+    EXPECT_EQ(lines[0].number, 4);
+    EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
+    EXPECT_EQ(std::get<press>(lines[1].what).x, -5);
+    EXPECT_EQ(std::get<set_clock>(lines[2].what).at, make_date_time({2024, 2, 29}, 23, 59, 59));
+    EXPECT_TRUE(std::get<set_platform>(lines[3].what).ios);
+    EXPECT_EQ(std::get<set_seed>(lines[4].what).value, 4294967295U);
+    EXPECT_TRUE(std::holds_alternative<dump>(lines[5].what));
+}
+
+TEST(replay_trace, quotes_strings_with_json_escapes)
+{
+    std::ostringstream out;
+    write_quoted(out, "say \"hi\"\\ \r\n\t\x01\x7f caf\xc3\xa9");
+    EXPECT_EQ(out.str(), R"("say \"hi\"\\ \r\n\u0009\u0001\u007f café")");
+}
+
+TEST(replay_trace, the_clock_reads_the_time_set_in_the_next_frame_then_advances_a_thirtieth)
+{
+    std::ostringstream out;
+    date_time const set = make_date_time({2026, 12, 23}, 23, 59, 59);
+    replay_platform device(out, 0);
+    device.begin_frame(4);
+    device.set_clock(set);
+    device.begin_frame(5);
+    EXPECT_EQ(device.now(), set);
+    device.begin_frame(35);
+    EXPECT_EQ(date_of(device.now()), (civil_date{2026, 12, 24}));
+    EXPECT_NEAR((device.now() - set) * 86400.0, 1.0, 1e-6);
+}
+
+TEST(replay_driver, a_bad_script_runs_nothing)
+{
+    testing::scratch_dir dir;
+    std::ostringstream trace;
+    std::ostringstream errors;
+    EXPECT_EQ(run_script("wait 5\npress 1\n", dir.path(), trace, errors), 2);
+    EXPECT_EQ(trace.str(), "");
+    EXPECT_EQ(errors.str(), "replay: line 2: usage: press X Y\n");
+}
+
+TEST(replay_driver, dump_before_any_frame_prints_nothing)
+{
+    testing::scratch_dir dir;
+    std::ostringstream trace;
+    std::ostringstream errors;
+    EXPECT_EQ(run_script("dump\nwait 1\n", dir.path(), trace, errors), 0);
+    EXPECT_EQ(trace.str().rfind("1 room rm_start\n", 0), 0U);
+}
+
+}  // namespace
+}  // namespace corelyn::replay
