@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct parse_case {
     std::string text;
     std::optional<std::string> progress;  // the value of save1/Progress, if the text has one
 };
+
+void PrintTo(parse_case const& c, std::ostream* out) { *out << c.name; }
 
 class ini_text_parse : public testing::TestWithParam<parse_case> {};
 
@@ -161,6 +164,8 @@ struct real_case {
     char const* text;
     std::optional<double> value;
 };
+
+void PrintTo(real_case const& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 
 class ini_text_real : public testing::TestWithParam<real_case> {};
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -234,6 +235,8 @@ struct damaged_case {
     std::string date;  // Date/0 read with the default "none"
 };
 
+void PrintTo(damaged_case const& c, std::ostream* out) { *out << c.name; }
+
 class store_damaged_file : public store_fixture, public ::testing::WithParamInterface<damaged_case> {};
 
 TEST_P(store_damaged_file, reads_sanely_and_the_next_write_is_well_formed) {
@@ -365,6 +368,8 @@ struct replace_case {
     bool old_file_kept;  // false once the rename has happened
 };
 
+void PrintTo(replace_case const& c, std::ostream* out) { *out << c.name; }
+
 class store_replace : public store_fixture, public ::testing::WithParamInterface<replace_case> {};
 
 TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes) {
@@ -483,6 +488,21 @@ TEST_F(store_fixture, edits_made_outside_between_accesses_are_picked_up) {
     EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), -1) << "deleted";
 }
 
+TEST_F(store_fixture, unsaved_changes_are_not_lost_to_a_reload) {
+    files->failing = failing_step::rename;
+    {
+        store_access access = store.open();
+        access.write_real(keys::save1, keys::progress, 5);
+        ASSERT_EQ(access.close(), close_result::failed);
+    }
+    files->failing = failing_step::none;
+    write_text(file(), "[save1]\nTotal=9\n");
+    store_access access = store.open();
+    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 5);
+    EXPECT_EQ(access.close(), close_result::written);
+    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 5);
+}
+
 TEST_F(store_fixture, a_missing_file_reads_as_empty) {
     store_access access = store.open();
     EXPECT_EQ(access.read_real(keys::save1, keys::progress, 12.5), 12.5);
@@ -548,8 +568,11 @@ TEST_F(store_fixture, an_access_closes_once_whether_closed_destroyed_or_moved) {
 }
 
 #ifndef NDEBUG
-TEST_F(store_fixture, programmer_mistakes_are_caught) {
+TEST(store_mistakes, are_caught_by_assertions) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The death test's child reruns this body, so it uses no directory that would need removing:
+    // a store over a missing directory reads as empty and fails only when it writes.
+    save_store store(fs::path("/nonexistent") / "corelyn");
     EXPECT_DEATH(
         {
             store_access first = store.open();
