@@ -154,7 +154,7 @@ save_store::save_store(std::filesystem::path directory, std::shared_ptr<file_sys
 }
 
 save_store::~save_store() {
-    assert(!state_->access_open && "the store outlived by an open access");
+    assert(!state_->access_open && "an access is still open as its store goes away");
 }
 
 store_access save_store::open() {
