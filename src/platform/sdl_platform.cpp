@@ -104,7 +104,6 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
     // No vsync: wait_for_next_frame paces the loop, whatever the display's refresh rate.
     made->renderer_.reset(SDL_CreateRenderer(made->window_.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!made->renderer_) {
-        SDL_Log("no accelerated renderer (%s); drawing in software", SDL_GetError());
         made->renderer_.reset(SDL_CreateRenderer(made->window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!made->renderer_) {
@@ -128,21 +127,14 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
         return nullptr;
     }
 
-    // Sound is a nicety: without a device (servers, Xvfb) or without the file the app runs silent.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SDL_Log("running without sound: %s", SDL_GetError());
-    } else {
+    // Sound is a nicety: without a device (servers, Xvfb) or without the file the app runs
+    // silent, and like every failure of the app this is not reported.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         made->audio_subsystem_ = scoped_quit{quit_audio_subsystem};
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
-            SDL_Log("running without sound: %s", Mix_GetError());
-        } else {
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) == 0) {
             made->mixer_ = scoped_quit{Mix_CloseAudio};
             std::filesystem::path const click = asset_dir / "snd_click.wav";
             made->click_.reset(Mix_LoadWAV(click.string().c_str()));
-            if (!made->click_) {
-                SDL_Log("running without the click sound: cannot load %s: %s", click.string().c_str(),
-                        Mix_GetError());
-            }
         }
     }
 
@@ -171,10 +163,9 @@ date_time sdl_platform::now()
 
 void sdl_platform::open_url(std::string_view address)
 {
+    // Whether a browser could show the page is not reported.
     std::string const url(address);
-    if (SDL_OpenURL(url.c_str()) != 0) {
-        SDL_Log("cannot open %s: %s", url.c_str(), SDL_GetError());
-    }
+    SDL_OpenURL(url.c_str());
 }
 
 void sdl_platform::keep_screen_on()

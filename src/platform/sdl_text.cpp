@@ -81,9 +81,8 @@ void text_renderer::set_pixel_scale(float scale)
         return;
     }
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
-        if (TTF_SetFontSize(fonts_[i].get(), pixel_size(font_specs[i].canvas_size, scale)) != 0) {
-            SDL_Log("cannot resize font %s: %s", font_specs[i].file, TTF_GetError());
-        }
+        // A font that cannot be resized keeps its old size, which only costs sharpness.
+        TTF_SetFontSize(fonts_[i].get(), pixel_size(font_specs[i].canvas_size, scale));
     }
     scale_ = scale;
     cache_.clear();
@@ -104,12 +103,10 @@ text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, 
     surface_handle surface{
         TTF_RenderUTF8_Blended(fonts_[static_cast<std::size_t>(font)].get(), key.text.c_str(), tint)};
     if (!surface) {
-        SDL_Log("cannot render text \"%s\": %s", key.text.c_str(), TTF_GetError());
         return nullptr;
     }
     texture_handle texture{SDL_CreateTextureFromSurface(renderer, surface.get())};
     if (!texture) {
-        SDL_Log("cannot make a texture for text \"%s\": %s", key.text.c_str(), SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
