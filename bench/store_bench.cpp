@@ -24,7 +24,8 @@ constexpr int rows_per_page = 10;
 // A save file with days recorded days of history, in a directory of its own that goes away with it.
 class history_file {
 public:
-    explicit history_file(int days) : days_(days) {
+    explicit history_file(int days) : days_(days)
+    {
         std::random_device seed;
         directory_ = fs::temp_directory_path() / ("corelyn_store_bench_" + std::to_string(::getpid()) + "_" +
                                                   std::to_string(days) + "_" + std::to_string(seed()));
@@ -50,7 +51,8 @@ public:
     }
     history_file(history_file const&) = delete;
     history_file& operator=(history_file const&) = delete;
-    ~history_file() {
+    ~history_file()
+    {
         store_.reset();
         std::error_code ignored;
         fs::remove_all(directory_, ignored);
@@ -66,7 +68,8 @@ private:
 };
 
 // What the history screen does each frame: open, read the newest page of rows, close.
-void history_page_access(benchmark::State& state, history_file* history) {
+void history_page_access(benchmark::State& state, history_file* history)
+{
     save_store& store = history->store();
     // The newest page: ten consecutive days ending at the newest one.
     double const newest = history->days() - 1;
@@ -81,18 +84,20 @@ void history_page_access(benchmark::State& state, history_file* history) {
         }
         benchmark::DoNotOptimize(access.close());
     }
-    state.counters["per_access"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_access"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Prints as usual and keeps each benchmark's mean real time per iteration, in microseconds.
 class recording_reporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(std::vector<Run> const& runs) override {
+    void ReportRuns(std::vector<Run> const& runs) override
+    {
         ConsoleReporter::ReportRuns(runs);
         for (Run const& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                double const seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                double const seconds =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 microseconds[run.benchmark_name()] = seconds * 1e6;
             }
         }
@@ -103,7 +108,8 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -17,7 +17,8 @@ struct known_date {
 
 class date_time_known_dates : public testing::TestWithParam<known_date> {};
 
-TEST_P(date_time_known_dates, converts_both_ways) {
+TEST_P(date_time_known_dates, converts_both_ways)
+{
     known_date const& known = GetParam();
     EXPECT_EQ(make_date_time(known.date), known.days);
     EXPECT_EQ(date_of(known.days), known.date);
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(calendar, date_time_known_dates,
 
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-civil_date next_day(civil_date date) {
+civil_date next_day(civil_date date)
+{
     static constexpr int month_lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int const length = date.month == 2 && is_leap_year(date.year) ? 29 : month_lengths[date.month - 1];
     if (date.day < length) {
@@ -47,7 +49,8 @@ civil_date next_day(civil_date date) {
     return {date.year + 1, 1, 1};
 }
 
-TEST(date_time_calendar, every_day_from_1600_to_2400_follows_the_one_before) {
+TEST(date_time_calendar, every_day_from_1600_to_2400_follows_the_one_before)
+{
     civil_date expected{1600, 1, 1};
     date_time value = make_date_time(expected);
     while (expected.year < 2400) {
@@ -59,21 +62,24 @@ TEST(date_time_calendar, every_day_from_1600_to_2400_follows_the_one_before) {
     }
 }
 
-TEST(date_time_calendar, time_of_day_is_the_fraction) {
+TEST(date_time_calendar, time_of_day_is_the_fraction)
+{
     EXPECT_EQ(make_date_time({2026, 12, 23}, 12), 46379.5);
     EXPECT_EQ(make_date_time({2026, 12, 23}, 18, 0, 0.0), 46379.75);
     EXPECT_NEAR(make_date_time({2026, 12, 23}, 23, 59, 59.5), 46380.0 - 0.5 / 86400, 1e-9);
     EXPECT_EQ(date_of(make_date_time({2026, 12, 23}, 23, 59, 59.5)), (civil_date{2026, 12, 23}));
 }
 
-TEST(date_time_calendar, date_of_floors_negative_values) {
+TEST(date_time_calendar, date_of_floors_negative_values)
+{
     // Six in the evening of 1899-12-29 is a quarter day before zero, and truncation would say 12-30.
     EXPECT_EQ(date_of(-0.25), (civil_date{1899, 12, 29}));
     EXPECT_EQ(date_of(-1.0), (civil_date{1899, 12, 29}));
     EXPECT_EQ(date_of(-1.5), (civil_date{1899, 12, 28}));
 }
 
-TEST(date_time_calendar, add_days_keeps_the_time_and_crosses_leap_days) {
+TEST(date_time_calendar, add_days_keeps_the_time_and_crosses_leap_days)
+{
     date_time const noon = make_date_time({2024, 2, 28}, 12);
     EXPECT_EQ(date_of(add_days(noon, 1)), (civil_date{2024, 2, 29}));
     EXPECT_EQ(date_of(add_days(noon, 2)), (civil_date{2024, 3, 1}));
@@ -81,7 +87,8 @@ TEST(date_time_calendar, add_days_keeps_the_time_and_crosses_leap_days) {
     EXPECT_EQ(add_days(noon, 10) - std::floor(add_days(noon, 10)), 0.5);
 }
 
-TEST(date_time_calendar, date_of_survives_values_from_a_damaged_file) {
+TEST(date_time_calendar, date_of_survives_values_from_a_damaged_file)
+{
     // Only defined behaviour is asked for here; the dates themselves mean nothing.
     (void)date_of(1e300);
     (void)date_of(-1e300);
@@ -95,7 +102,8 @@ struct date_text_case {
 
 class date_time_text : public testing::TestWithParam<date_text_case> {};
 
-TEST_P(date_time_text, is_day_month_year_without_leading_zeros) {
+TEST_P(date_time_text, is_day_month_year_without_leading_zeros)
+{
     EXPECT_EQ(date_text(GetParam().date), GetParam().text);
 }
 
@@ -105,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(formats, date_time_text,
                                          date_text_case{{1900, 1, 1}, "1/1/1900"},
                                          date_text_case{{2000, 10, 31}, "31/10/2000"}));
 
-TEST(date_time_clock, local_now_matches_the_local_wall_clock) {
+TEST(date_time_clock, local_now_matches_the_local_wall_clock)
+{
     std::time_t const before = std::time(nullptr);
     date_time const now = local_now();
     std::time_t const after = std::time(nullptr);

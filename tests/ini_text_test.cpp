@@ -16,7 +16,9 @@ namespace {
 
 using namespace std::string_literals;
 
-std::optional<std::string> value_in(ini_document const& document, std::string_view section, std::string_view key) {
+std::optional<std::string> value_in(ini_document const& document, std::string_view section,
+                                    std::string_view key)
+{
     ini_section const* found = document.find(section);
     if (found == nullptr) {
         return std::nullopt;
@@ -35,7 +37,8 @@ void PrintTo(parse_case const& c, std::ostream* out) { *out << c.name; }
 
 class ini_text_parse : public testing::TestWithParam<parse_case> {};
 
-TEST_P(ini_text_parse, finds_the_value_and_formats_a_stable_file) {
+TEST_P(ini_text_parse, finds_the_value_and_formats_a_stable_file)
+{
     parse_case const& c = GetParam();
     ini_document const document = parse_ini(c.text);
     EXPECT_EQ(value_in(document, "save1", "Progress"), c.progress);
@@ -71,12 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"nul_bytes", "[save1]\nPro\0gress=1\nProgress=5\0\0\n"s, "5"},
         parse_case{"control_characters_become_blanks", "[save1]\nProgress=\"a\x01\tb\"\n", "a  b"},
         parse_case{"megabyte_line", "[save1]\nJunk=" + std::string(1 << 20, 'x') + "\nProgress=5\n", "5"},
-        parse_case{"megabyte_line_without_break", "[save1]\nProgress=5\n" + std::string(1 << 20, '['),
-                   "5"},
+        parse_case{"megabyte_line_without_break", "[save1]\nProgress=5\n" + std::string(1 << 20, '['), "5"},
         parse_case{"empty", "", std::nullopt}),
     [](testing::TestParamInfo<parse_case> const& info) { return std::string(info.param.name); });
 
-TEST(ini_text_damage, random_bytes_parse_to_a_stable_document) {
+TEST(ini_text_damage, random_bytes_parse_to_a_stable_document)
+{
     std::mt19937 random(20261223);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> pick(0, 9);
@@ -85,8 +88,11 @@ TEST(ini_text_damage, random_bytes_parse_to_a_stable_document) {
         for (int i = 0; i < 2000; ++i) {
             // Structure characters are frequent enough that sections and keys actually form.
             int const choice = pick(random);
-            text += choice == 0 ? '\n' : choice == 1 ? '[' : choice == 2 ? '=' : choice == 3 ? ']'
-                                                     : static_cast<char>(byte(random));
+            text += choice == 0   ? '\n'
+                    : choice == 1 ? '['
+                    : choice == 2 ? '='
+                    : choice == 3 ? ']'
+                                  : static_cast<char>(byte(random));
         }
         std::string const formatted = format_ini(parse_ini(text));
         ASSERT_EQ(format_ini(parse_ini(formatted)), formatted) << "round " << round;
@@ -96,12 +102,14 @@ TEST(ini_text_damage, random_bytes_parse_to_a_stable_document) {
     }
 }
 
-TEST(ini_text_document, duplicates_keep_the_first_position_and_the_last_value) {
+TEST(ini_text_document, duplicates_keep_the_first_position_and_the_last_value)
+{
     ini_document const document = parse_ini("[a]\nx=1\ny=2\n[b]\nz=3\n[a]\nx=4\nw=5\n");
     EXPECT_EQ(format_ini(document), "[a]\nx=4\ny=2\nw=5\n\n[b]\nz=3\n");
 }
 
-TEST(ini_text_document, keeps_keys_in_the_order_they_were_first_set) {
+TEST(ini_text_document, keeps_keys_in_the_order_they_were_first_set)
+{
     ini_document document;
     for (int day = 0; day <= 10; ++day) {
         document.section("Dailytotal").set(std::to_string(day), std::to_string(day * 10), false);
@@ -113,7 +121,8 @@ TEST(ini_text_document, keeps_keys_in_the_order_they_were_first_set) {
               "[save1]\nDay=10\n");
 }
 
-TEST(ini_text_document, set_reports_only_real_changes) {
+TEST(ini_text_document, set_reports_only_real_changes)
+{
     ini_document document;
     ini_section& section = document.section("s");
     EXPECT_TRUE(section.set("k", "v", true));
@@ -125,7 +134,8 @@ TEST(ini_text_document, set_reports_only_real_changes) {
     EXPECT_EQ(section.find("k")->value, "a b");
 }
 
-TEST(ini_text_document, sections_without_entries_are_not_written) {
+TEST(ini_text_document, sections_without_entries_are_not_written)
+{
     ini_document document;
     document.section("empty");
     document.section("full").set("k", "v", false);
@@ -134,7 +144,8 @@ TEST(ini_text_document, sections_without_entries_are_not_written) {
 
 class ini_text_string_round_trip : public testing::TestWithParam<std::string> {};
 
-TEST_P(ini_text_string_round_trip, reads_back_as_written) {
+TEST_P(ini_text_string_round_trip, reads_back_as_written)
+{
     for (bool const quoted : {true, false}) {
         ini_document document;
         document.section("Date").set("0", GetParam(), quoted);
@@ -150,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(values, ini_text_string_round_trip,
                                          "\"enclosed\"", "\"open", "close\"", "mid\"dle", "a=b", "[Date]",
                                          "; not a comment", "# nor this", "caf\xC3\xA9"));
 
-TEST(ini_text_injection, line_breaks_in_a_value_cannot_start_a_line) {
+TEST(ini_text_injection, line_breaks_in_a_value_cannot_start_a_line)
+{
     ini_document document;
     document.section("Date").set("0", "x\n[save1]\r\nProgress=999\0end"s, true);
     std::string const text = format_ini(document);
@@ -169,33 +181,38 @@ void PrintTo(real_case const& c, std::ostream* out) { *out << '"' << c.text << '
 
 class ini_text_real : public testing::TestWithParam<real_case> {};
 
-TEST_P(ini_text_real, parses_only_finite_numbers) {
+TEST_P(ini_text_real, parses_only_finite_numbers)
+{
     EXPECT_EQ(parse_real(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    texts, ini_text_real,
-    testing::Values(real_case{"111", 111.0}, real_case{"111.000000", 111.0}, real_case{"+5", 5.0},
-                    real_case{"+.5", 0.5}, real_case{"-2", -2.0}, real_case{" 7.25 ", 7.25},
-                    real_case{"1e3", 1000.0}, real_case{"46379.5", 46379.5}, real_case{"", std::nullopt},
-                    real_case{"+", std::nullopt}, real_case{"abc", std::nullopt}, real_case{"nan", std::nullopt},
-                    real_case{"NaN", std::nullopt}, real_case{"inf", std::nullopt},
-                    real_case{"-infinity", std::nullopt}, real_case{"+inf", std::nullopt},
-                    real_case{"1e999", std::nullopt}, real_case{"-1e999", std::nullopt},
-                    real_case{"5x", std::nullopt}, real_case{"5 5", std::nullopt}, real_case{"1,5", std::nullopt},
-                    real_case{"0x10", std::nullopt}, real_case{"+-5", std::nullopt},
-                    real_case{"++5", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(texts, ini_text_real,
+                         testing::Values(real_case{"111", 111.0}, real_case{"111.000000", 111.0},
+                                         real_case{"+5", 5.0}, real_case{"+.5", 0.5}, real_case{"-2", -2.0},
+                                         real_case{" 7.25 ", 7.25}, real_case{"1e3", 1000.0},
+                                         real_case{"46379.5", 46379.5}, real_case{"", std::nullopt},
+                                         real_case{"+", std::nullopt}, real_case{"abc", std::nullopt},
+                                         real_case{"nan", std::nullopt}, real_case{"NaN", std::nullopt},
+                                         real_case{"inf", std::nullopt}, real_case{"-infinity", std::nullopt},
+                                         real_case{"+inf", std::nullopt}, real_case{"1e999", std::nullopt},
+                                         real_case{"-1e999", std::nullopt}, real_case{"5x", std::nullopt},
+                                         real_case{"5 5", std::nullopt}, real_case{"1,5", std::nullopt},
+                                         real_case{"0x10", std::nullopt}, real_case{"+-5", std::nullopt},
+                                         real_case{"++5", std::nullopt}));
 
-TEST(ini_text_real_format, whole_values_have_no_fraction) {
+TEST(ini_text_real_format, whole_values_have_no_fraction)
+{
     EXPECT_EQ(format_real(111.0), "111");
     EXPECT_EQ(format_real(0.0), "0");
     EXPECT_EQ(format_real(-3.0), "-3");
     EXPECT_EQ(format_real(46379.5), "46379.5");
 }
 
-TEST(ini_text_real_format, every_value_reads_back_exactly) {
-    std::vector<double> values = {0.1, 1.0 / 3.0, 2.0 / 3.0, 1e20, 1e-7, 5e-324, DBL_MAX, -DBL_MAX,
-                                  DBL_MIN, 46379.99999, 123456789.123456789};
+TEST(ini_text_real_format, every_value_reads_back_exactly)
+{
+    std::vector<double> values = {
+        0.1,     1.0 / 3.0,   2.0 / 3.0,          1e20, 1e-7, 5e-324, DBL_MAX, -DBL_MAX,
+        DBL_MIN, 46379.99999, 123456789.123456789};
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> any(-1e6, 1e6);
     for (int i = 0; i < 1000; ++i) {

@@ -20,7 +20,8 @@ struct menu_test : ::testing::Test {
 
     void frames(int n)
     {
-        for (int i = 0; i < n; ++i) app.run_frame({});
+        for (int i = 0; i < n; ++i)
+            app.run_frame({});
     }
     void press(int x, int y) { app.run_frame({{point{x, y}}}); }
 };
@@ -63,11 +64,13 @@ TEST_F(menu_test, each_band_acts_strictly_inside_its_bounds_on_both_platforms)
 {
     for (bool const ios : {false, true}) {
         for (auto const& c : band_cases) {
-            SCOPED_TRACE("ios " + std::to_string(ios) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+            SCOPED_TRACE("ios " + std::to_string(ios) + " at " + std::to_string(c.x) + "," +
+                         std::to_string(c.y));
             testing::recording_platform fresh;
             fresh.ios = ios;
             shell menu{fresh, store};
-            for (int i = 0; i < 16; ++i) menu.run_frame({});
+            for (int i = 0; i < 16; ++i)
+                menu.run_frame({});
             menu.run_frame({{point{c.x, c.y}}});
             EXPECT_EQ(fresh.clicks, 1);
             EXPECT_EQ(menu.current_room(), c.goes_to.value_or(room::rm_start));

@@ -14,16 +14,16 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // Every lookup goes through the same validation, so all of them must agree on what is a code.
-TEST(progress_code, every_lookup_agrees_on_what_is_a_code) {
+TEST(progress_code, every_lookup_agrees_on_what_is_a_code)
+{
     struct value_case {
         double value;
         bool valid;
     };
     const value_case cases[] = {
-        {0, false},    {110, false},         {114, false},  {134, false}, {141, false},
-        {911, false},  {111.5, false},       {110.9999999, false},        {-111, false},
-        {nan, false},  {inf, false},         {-inf, false}, {1e300, false},
-        {833, true},   {111, true},          {522, true},
+        {0, false},     {110, false},         {114, false},  {134, false}, {141, false}, {911, false},
+        {111.5, false}, {110.9999999, false}, {-111, false}, {nan, false}, {inf, false}, {-inf, false},
+        {1e300, false}, {833, true},          {111, true},   {522, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -45,15 +45,15 @@ static_assert(stage_percent_text(233) == "66 %");
 
 // Rows users know by heart, chosen because they break the usual "last two sets equal" pattern
 // or sit at the ends of the programme.
-TEST(training_plan, irregular_and_boundary_rows) {
+TEST(training_plan, irregular_and_boundary_rows)
+{
     struct row_case {
         int code;
         int set1, set2, set3, level;
     };
     const row_case cases[] = {
-        {111, 4, 3, 3, 1},       {833, 100, 100, 100, 8}, {313, 23, 26, 22, 3},
-        {611, 37, 44, 45, 6},    {621, 40, 47, 48, 6},    {233, 25, 24, 24, 2},
-        {522, 45, 45, 45, 5},
+        {111, 4, 3, 3, 1},    {833, 100, 100, 100, 8}, {313, 23, 26, 22, 3}, {611, 37, 44, 45, 6},
+        {621, 40, 47, 48, 6}, {233, 25, 24, 24, 2},    {522, 45, 45, 45, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -66,7 +66,8 @@ TEST(training_plan, irregular_and_boundary_rows) {
     }
 }
 
-TEST(training_plan, stage_lookups_at_the_ends_and_middle) {
+TEST(training_plan, stage_lookups_at_the_ends_and_middle)
+{
     EXPECT_EQ(stage_bar_image(111), image::spr_progress_bar_1);
     EXPECT_EQ(stage_percent_text(111), "0 %");
     EXPECT_EQ(rest_seconds(111), 60);
@@ -78,7 +79,8 @@ TEST(training_plan, stage_lookups_at_the_ends_and_middle) {
 
 // Walks all 72 codes built from their digits, so a misplaced row or a gap shows up as a
 // level or stage that disagrees with the code it was looked up by.
-TEST(training_plan, every_code_looks_up_rows_consistent_with_its_digits) {
+TEST(training_plan, every_code_looks_up_rows_consistent_with_its_digits)
+{
     constexpr image bars[] = {image::spr_progress_bar_1, image::spr_progress_bar_2,
                               image::spr_progress_bar_3};
     constexpr std::string_view percents[] = {"0 %", "33 %", "66 %"};

@@ -19,7 +19,10 @@ namespace {
 // Records the shell's notices as the replay trace would name them.
 struct event_log final : shell_observer {
     void room_entered(room r) override { events.push_back("room " + std::string(name_of(r))); }
-    void created(controller const& c) override { events.push_back("create " + std::string(name_of(c.what()))); }
+    void created(controller const& c) override
+    {
+        events.push_back("create " + std::string(name_of(c.what())));
+    }
     void destroyed(controller const& c) override
     {
         events.push_back("destroy " + std::string(name_of(c.what())));
@@ -36,18 +39,21 @@ struct probe final : controller {
     void on_create(shell& s) override
     {
         log->push_back(std::string(name_of(what())) + " created");
-        if (created) created(s, *this);
+        if (created)
+            created(s, *this);
     }
     void on_timer(shell& s, int n) override
     {
         log->push_back(std::string(name_of(what())) + " timer " + std::to_string(n) + " at " +
                        std::to_string(s.frame()));
-        if (timer) timer(s, *this);
+        if (timer)
+            timer(s, *this);
     }
     void on_press(shell& s, point) override
     {
         log->push_back(std::string(name_of(what())) + " press");
-        if (pressed) pressed(s, *this);
+        if (pressed)
+            pressed(s, *this);
     }
     void on_draw(canvas&) const override { log->push_back(std::string(name_of(what())) + " draw"); }
 
@@ -74,10 +80,7 @@ struct shell_test : ::testing::Test {
     }
     void press(int x, int y) { app.run_frame({{point{x, y}}}); }
 
-    probe& add(kind k)
-    {
-        return app.create<probe>(k, &log);
-    }
+    probe& add(kind k) { return app.create<probe>(k, &log); }
 };
 
 TEST_F(shell_test, launch_enters_rm_start_with_the_menu_in_frame_one)
@@ -97,7 +100,8 @@ TEST_F(shell_test, a_timer_fires_once_after_its_frames)
     frames(6);
     std::vector<std::string> fired;
     for (auto const& line : log) {
-        if (line.find("timer") != std::string::npos) fired.push_back(line);
+        if (line.find("timer") != std::string::npos)
+            fired.push_back(line);
     }
     EXPECT_EQ(fired, (std::vector<std::string>{"set_screen timer 1 at 5"}));
 }
@@ -148,7 +152,8 @@ TEST_F(shell_test, a_room_change_waits_for_the_handler_to_finish)
     EXPECT_EQ(events_in_handler, before);
     // The unarmed menu clicked, and so did the probe after asking for the room change.
     EXPECT_EQ(device.clicks - clicks_before, 2);
-    std::vector<std::string> const after(trace.events.begin() + static_cast<long>(before), trace.events.end());
+    std::vector<std::string> const after(trace.events.begin() + static_cast<long>(before),
+                                         trace.events.end());
     EXPECT_EQ(after, (std::vector<std::string>{"destroy menu_screen", "destroy plan_screen", "room rm_record",
                                                "create record_page"}));
     EXPECT_EQ(app.current_room(), room::rm_record);
@@ -164,8 +169,9 @@ TEST_F(shell_test, restart_ends_every_controller_and_begins_as_at_launch)
     p.pressed = [](shell& s, probe&) { s.restart(); };
     press(320, 100);
     std::vector<std::string> const tail(trace.events.end() - 6, trace.events.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"restart", "destroy menu_screen", "destroy oControl",
-                                              "destroy reset_screen", "room rm_start", "create menu_screen"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"restart", "destroy menu_screen", "destroy oControl",
+                                        "destroy reset_screen", "room rm_start", "create menu_screen"}));
     EXPECT_EQ(app.g().progress, 0);
     EXPECT_EQ(app.g().title, "Dud Azevazo");
     EXPECT_EQ(app.live().size(), 1U);
@@ -180,7 +186,8 @@ TEST_F(shell_test, a_lasting_controller_lives_on_across_room_changes)
     p.pressed = [](shell& s, probe&) { s.go_to_room(room::rm_setting); };
     press(0, 0);
     std::vector<kind> kinds;
-    for (auto const* c : app.live()) kinds.push_back(c->what());
+    for (auto const* c : app.live())
+        kinds.push_back(c->what());
     EXPECT_EQ(kinds, (std::vector<kind>{kind::oControl, kind::settings_screen}));
 }
 
@@ -189,7 +196,8 @@ TEST_F(shell_test, choices_repeat_for_the_same_seed)
     auto const draw = [this](std::uint32_t seed) {
         app.seed(seed);
         std::vector<int> picks;
-        for (int i = 0; i < 50; ++i) picks.push_back(app.choose(16));
+        for (int i = 0; i < 50; ++i)
+            picks.push_back(app.choose(16));
         return picks;
     };
     auto const first = draw(7);

@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 // A fresh directory under the system's temporary directory, deleted with everything in it.
 class temporary_directory {
 public:
-    temporary_directory() {
+    temporary_directory()
+    {
         std::random_device seed;
         path_ = fs::temp_directory_path() /
                 ("corelyn_store_" + std::to_string(::getpid()) + "_" + std::to_string(seed()));
@@ -36,7 +37,8 @@ public:
     }
     temporary_directory(temporary_directory const&) = delete;
     temporary_directory& operator=(temporary_directory const&) = delete;
-    ~temporary_directory() {
+    ~temporary_directory()
+    {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
@@ -46,22 +48,27 @@ private:
     fs::path path_;
 };
 
-void write_text(fs::path const& path, std::string const& text) {
+void write_text(fs::path const& path, std::string const& text)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-std::string read_text(fs::path const& path) {
+std::string read_text(fs::path const& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::size_t open_descriptor_count() {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+std::size_t open_descriptor_count()
+{
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 // Every line is blank, a section line or a key line, and no control character got in.
-::testing::AssertionResult is_well_formed(std::string const& text) {
+::testing::AssertionResult is_well_formed(std::string const& text)
+{
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t const end = text.find('\n', start);
@@ -70,13 +77,14 @@ std::size_t open_descriptor_count() {
         }
         std::string const line = text.substr(start, end - start);
         start = end + 1;
-        if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        if (std::any_of(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
             return ::testing::AssertionFailure() << "a control character in line \"" << line << '"';
         }
-        bool const section_line = !line.empty() && line.front() == '[' && line.back() == ']' &&
-                                  line.find(']') == line.size() - 1;
-        bool const key_line = !line.empty() && line.front() != '[' && line.find('=') != std::string::npos &&
-                              line.find('=') > 0;
+        bool const section_line =
+            !line.empty() && line.front() == '[' && line.back() == ']' && line.find(']') == line.size() - 1;
+        bool const key_line =
+            !line.empty() && line.front() != '[' && line.find('=') != std::string::npos && line.find('=') > 0;
         if (!line.empty() && !section_line && !key_line) {
             return ::testing::AssertionFailure() << "a malformed line \"" << line << '"';
         }
@@ -88,7 +96,8 @@ using names = std::vector<std::string>;
 using file_layout = std::vector<std::pair<std::string, names>>;
 
 // Section names and their keys, in file order, as a fresh parse of the file sees them.
-file_layout layout_of(fs::path const& path) {
+file_layout layout_of(fs::path const& path)
+{
     file_layout layout;
     ini_document const document = parse_ini(read_text(path));
     for (ini_section const& section : document.sections()) {
@@ -121,12 +130,14 @@ public:
     int files_opened_for_reading = 0;
     int files_opened_for_writing = 0;
 
-    int open_for_reading(fs::path const& path) override {
+    int open_for_reading(fs::path const& path) override
+    {
         ++files_opened_for_reading;
         return posix_file_system::open_for_reading(path);
     }
 
-    int open_for_writing(fs::path const& path) override {
+    int open_for_writing(fs::path const& path) override
+    {
         ++files_opened_for_writing;
         if (failing == failing_step::open) {
             errno = EACCES;
@@ -136,43 +147,44 @@ public:
         return written_descriptor_;
     }
 
-    int open_directory(fs::path const& path) override {
+    int open_directory(fs::path const& path) override
+    {
         directory_descriptor_ = posix_file_system::open_directory(path);
         return directory_descriptor_;
     }
 
-    ssize_t write(int descriptor, char const* data, std::size_t size) override {
+    ssize_t write(int descriptor, char const* data, std::size_t size) override
+    {
         switch (failing) {
-        case failing_step::write_error:
-            errno = ENOSPC;
-            return -1;
-        case failing_step::write_no_progress:
-            return 0;
-        case failing_step::write_interrupted:
-            if (!interrupted_) {
-                interrupted_ = true;
-                errno = EINTR;
-                return -1;
-            }
-            break;
-        case failing_step::write_partial:
-            return posix_file_system::write(descriptor, data, std::min<std::size_t>(size, 3));
-        default:
-            break;
+            case failing_step::write_error: errno = ENOSPC; return -1;
+            case failing_step::write_no_progress: return 0;
+            case failing_step::write_interrupted:
+                if (!interrupted_) {
+                    interrupted_ = true;
+                    errno = EINTR;
+                    return -1;
+                }
+                break;
+            case failing_step::write_partial:
+                return posix_file_system::write(descriptor, data, std::min<std::size_t>(size, 3));
+            default: break;
         }
         return posix_file_system::write(descriptor, data, size);
     }
 
-    int sync(int descriptor) override {
+    int sync(int descriptor) override
+    {
         bool const directory = descriptor == directory_descriptor_;
-        if ((failing == failing_step::sync && !directory) || (failing == failing_step::sync_directory && directory)) {
+        if ((failing == failing_step::sync && !directory) ||
+            (failing == failing_step::sync_directory && directory)) {
             errno = EIO;
             return -1;
         }
         return posix_file_system::sync(descriptor);
     }
 
-    int close(int descriptor) override {
+    int close(int descriptor) override
+    {
         int const result = posix_file_system::close(descriptor);
         // Descriptor numbers are reused, so a closed one must no longer count as either kind.
         if (descriptor == directory_descriptor_) {
@@ -188,7 +200,8 @@ public:
         return result;
     }
 
-    int rename(fs::path const& from, fs::path const& to) override {
+    int rename(fs::path const& from, fs::path const& to) override
+    {
         if (failing == failing_step::rename) {
             errno = EXDEV;
             return -1;
@@ -211,16 +224,17 @@ protected:
     [[nodiscard]] fs::path file() const { return directory.path() / store_file_name; }
 };
 
-TEST(store_day_key, is_plain_whole_decimal_at_any_size) {
+TEST(store_day_key, is_plain_whole_decimal_at_any_size)
+{
     struct day_key_case {
         double day;
         char const* key;
     };
     // Halves round to the even neighbour, as the default floating-point rounding does.
-    for (day_key_case const& c : {day_key_case{0, "0"}, day_key_case{34, "34"}, day_key_case{-1, "-1"},
-                                  day_key_case{1e20, "100000000000000000000"}, day_key_case{-0.0, "0"},
-                                  day_key_case{-0.4, "0"}, day_key_case{2.4, "2"}, day_key_case{2.6, "3"},
-                                  day_key_case{2.5, "2"}, day_key_case{3.5, "4"}}) {
+    for (day_key_case const& c :
+         {day_key_case{0, "0"}, day_key_case{34, "34"}, day_key_case{-1, "-1"},
+          day_key_case{1e20, "100000000000000000000"}, day_key_case{-0.0, "0"}, day_key_case{-0.4, "0"},
+          day_key_case{2.4, "2"}, day_key_case{2.6, "3"}, day_key_case{2.5, "2"}, day_key_case{3.5, "4"}}) {
         EXPECT_EQ(day_key(c.day), c.key) << c.day;
     }
     std::string const largest = day_key(1e300);
@@ -239,7 +253,8 @@ void PrintTo(damaged_case const& c, std::ostream* out) { *out << c.name; }
 
 class store_damaged_file : public store_fixture, public ::testing::WithParamInterface<damaged_case> {};
 
-TEST_P(store_damaged_file, reads_sanely_and_the_next_write_is_well_formed) {
+TEST_P(store_damaged_file, reads_sanely_and_the_next_write_is_well_formed)
+{
     damaged_case const& c = GetParam();
     write_text(file(), c.text);
     {
@@ -258,7 +273,8 @@ TEST_P(store_damaged_file, reads_sanely_and_the_next_write_is_well_formed) {
     EXPECT_EQ(access.read_string(keys::date, "0", "none"), c.date);
 }
 
-std::string random_bytes(std::size_t size) {
+std::string random_bytes(std::size_t size)
+{
     std::mt19937 random(42);
     std::uniform_int_distribution<int> byte(0, 255);
     std::string bytes(size, '\0');
@@ -272,10 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
     files, store_damaged_file,
     testing::Values(
         damaged_case{"garbage", random_bytes(64 * 1024), -1, "none"},
-        damaged_case{"garbage_then_valid", random_bytes(4096) + "\n[save1]\nProgress=3\n[Date]\n0=\"5/3/2026\"\n", 3,
-                     "5/3/2026"},
+        damaged_case{"garbage_then_valid",
+                     random_bytes(4096) + "\n[save1]\nProgress=3\n[Date]\n0=\"5/3/2026\"\n", 3, "5/3/2026"},
         damaged_case{"nul_bytes", "[save1]\nProgress=3\0\0\n\0\0\0[Date]\n0=a\0b\n"s, 3, "a b"},
-        damaged_case{"megabyte_line", "[save1]\nProgress=3\n" + std::string(1 << 20, 'x') + "\n[Date]\n0=d\n", 3, "d"},
+        damaged_case{"megabyte_line", "[save1]\nProgress=3\n" + std::string(1 << 20, 'x') + "\n[Date]\n0=d\n",
+                     3, "d"},
         damaged_case{"section_without_bracket", "[save1\nProgress=3\n[Date\n0=d\n", 3, "d"},
         damaged_case{"keys_outside_any_section", "Progress=3\n0=d\n[save1]\n", -1, "none"},
         damaged_case{"not_a_number", "[save1]\nProgress=lots\n", -1, "none"},
@@ -285,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         damaged_case{"trailing_junk", "[save1]\nProgress=3 sit-ups\n", -1, "none"},
         damaged_case{"quoted_value", "[save1]\nProgress=\"111.000000\"\n", 111, "none"},
         damaged_case{"leading_plus", "[save1]\nProgress=+3\n", 3, "none"},
-        damaged_case{"spaces_and_tabs", "  [save1]  \n\t Progress \t=\t 3 \t\n[Date]\n 0 = \" d \" \n", 3, " d "},
+        damaged_case{"spaces_and_tabs", "  [save1]  \n\t Progress \t=\t 3 \t\n[Date]\n 0 = \" d \" \n", 3,
+                     " d "},
         damaged_case{"crlf", "[save1]\r\nProgress=3\r\n[Date]\r\n0=d\r\n", 3, "d"},
         damaged_case{"byte_order_mark", "\xEF\xBB\xBF[save1]\nProgress=3\n", 3, "none"},
         damaged_case{"duplicate_key", "[save1]\nProgress=3\nProgress=4\n", 4, "none"},
@@ -293,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
         damaged_case{"empty", "", -1, "none"}),
     [](testing::TestParamInfo<damaged_case> const& info) { return std::string(info.param.name); });
 
-TEST_F(store_fixture, reals_round_trip_exactly_and_whole_values_stay_whole) {
+TEST_F(store_fixture, reals_round_trip_exactly_and_whole_values_stay_whole)
+{
     double const next_workout = make_date_time({2026, 12, 23}, 12);
     {
         store_access access = store.open();
@@ -317,7 +336,8 @@ TEST_F(store_fixture, reals_round_trip_exactly_and_whole_values_stay_whole) {
     EXPECT_EQ(access.read_real(keys::save1, keys::firsttime, -1), 1.0 / 3.0);
 }
 
-TEST_F(store_fixture, day_keys_round_trip_in_written_order_at_any_size) {
+TEST_F(store_fixture, day_keys_round_trip_in_written_order_at_any_size)
+{
     std::vector<double> const days = {0, 1, 2, 9, 10, 11, 1e15, 1e20};
     {
         store_access access = store.open();
@@ -339,7 +359,8 @@ TEST_F(store_fixture, day_keys_round_trip_in_written_order_at_any_size) {
     }
 }
 
-TEST_F(store_fixture, strings_cannot_inject_lines_or_sections) {
+TEST_F(store_fixture, strings_cannot_inject_lines_or_sections)
+{
     std::string const injection = "x\n[save1]\nProgress=999\r\n[Evil]\nkey=\0value"s;
     {
         store_access access = store.open();
@@ -372,7 +393,8 @@ void PrintTo(replace_case const& c, std::ostream* out) { *out << c.name; }
 
 class store_replace : public store_fixture, public ::testing::WithParamInterface<replace_case> {};
 
-TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes) {
+TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes)
+{
     replace_case const& c = GetParam();
     {
         store_access access = store.open();
@@ -399,8 +421,8 @@ TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes) {
     {
         store_access access = store.open();
         EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 2) << "the change stays in memory";
-        EXPECT_EQ(access.close(), c.first_close == close_result::failed ? close_result::written
-                                                                        : close_result::unchanged);
+        EXPECT_EQ(access.close(),
+                  c.first_close == close_result::failed ? close_result::written : close_result::unchanged);
     }
     save_store fresh(directory.path());
     store_access access = fresh.open();
@@ -410,18 +432,20 @@ TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes) {
 
 INSTANTIATE_TEST_SUITE_P(
     steps, store_replace,
-    testing::Values(replace_case{"open", failing_step::open, close_result::failed, true},
-                    replace_case{"write_error", failing_step::write_error, close_result::failed, true},
-                    replace_case{"write_no_progress", failing_step::write_no_progress, close_result::failed, true},
-                    replace_case{"sync", failing_step::sync, close_result::failed, true},
-                    replace_case{"close", failing_step::close, close_result::failed, true},
-                    replace_case{"rename", failing_step::rename, close_result::failed, true},
-                    replace_case{"sync_directory", failing_step::sync_directory, close_result::failed, false},
-                    replace_case{"write_interrupted", failing_step::write_interrupted, close_result::written, false},
-                    replace_case{"write_partial", failing_step::write_partial, close_result::written, false}),
+    testing::Values(
+        replace_case{"open", failing_step::open, close_result::failed, true},
+        replace_case{"write_error", failing_step::write_error, close_result::failed, true},
+        replace_case{"write_no_progress", failing_step::write_no_progress, close_result::failed, true},
+        replace_case{"sync", failing_step::sync, close_result::failed, true},
+        replace_case{"close", failing_step::close, close_result::failed, true},
+        replace_case{"rename", failing_step::rename, close_result::failed, true},
+        replace_case{"sync_directory", failing_step::sync_directory, close_result::failed, false},
+        replace_case{"write_interrupted", failing_step::write_interrupted, close_result::written, false},
+        replace_case{"write_partial", failing_step::write_partial, close_result::written, false}),
     [](testing::TestParamInfo<replace_case> const& info) { return std::string(info.param.name); });
 
-TEST_F(store_fixture, a_close_without_a_change_writes_nothing) {
+TEST_F(store_fixture, a_close_without_a_change_writes_nothing)
+{
     {
         store_access access = store.open();
         access.write_real(keys::save1, keys::progress, 111);
@@ -454,7 +478,8 @@ TEST_F(store_fixture, a_close_without_a_change_writes_nothing) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-TEST_F(store_fixture, an_unchanged_file_is_read_only_once) {
+TEST_F(store_fixture, an_unchanged_file_is_read_only_once)
+{
     write_text(file(), "[save1]\nProgress=3\n");
     for (int frame = 0; frame < 100; ++frame) {
         store_access access = store.open();
@@ -470,7 +495,8 @@ TEST_F(store_fixture, an_unchanged_file_is_read_only_once) {
     EXPECT_EQ(files->files_opened_for_reading, 1) << "the store's own write needs no re-read";
 }
 
-TEST_F(store_fixture, edits_made_outside_between_accesses_are_picked_up) {
+TEST_F(store_fixture, edits_made_outside_between_accesses_are_picked_up)
+{
     {
         store_access access = store.open();
         access.write_real(keys::save1, keys::progress, 1);
@@ -488,7 +514,8 @@ TEST_F(store_fixture, edits_made_outside_between_accesses_are_picked_up) {
     EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), -1) << "deleted";
 }
 
-TEST_F(store_fixture, unsaved_changes_are_not_lost_to_a_reload) {
+TEST_F(store_fixture, unsaved_changes_are_not_lost_to_a_reload)
+{
     files->failing = failing_step::rename;
     {
         store_access access = store.open();
@@ -503,7 +530,8 @@ TEST_F(store_fixture, unsaved_changes_are_not_lost_to_a_reload) {
     EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 5);
 }
 
-TEST_F(store_fixture, a_missing_file_reads_as_empty) {
+TEST_F(store_fixture, a_missing_file_reads_as_empty)
+{
     store_access access = store.open();
     EXPECT_EQ(access.read_real(keys::save1, keys::progress, 12.5), 12.5);
     EXPECT_EQ(access.read_string(keys::date, "0", "fallback"), "fallback");
@@ -511,7 +539,8 @@ TEST_F(store_fixture, a_missing_file_reads_as_empty) {
     EXPECT_FALSE(fs::exists(file()));
 }
 
-TEST_F(store_fixture, remove_deletes_the_file_and_forgets_every_value) {
+TEST_F(store_fixture, remove_deletes_the_file_and_forgets_every_value)
+{
     {
         store_access access = store.open();
         access.write_real(keys::save1, keys::progress, 5);
@@ -531,7 +560,8 @@ TEST_F(store_fixture, remove_deletes_the_file_and_forgets_every_value) {
     EXPECT_EQ(layout_of(file()), expected);
 }
 
-TEST_F(store_fixture, remove_drops_changes_a_failed_close_left_behind) {
+TEST_F(store_fixture, remove_drops_changes_a_failed_close_left_behind)
+{
     files->failing = failing_step::rename;
     {
         store_access access = store.open();
@@ -546,7 +576,8 @@ TEST_F(store_fixture, remove_drops_changes_a_failed_close_left_behind) {
     EXPECT_FALSE(fs::exists(file()));
 }
 
-TEST_F(store_fixture, an_access_closes_once_whether_closed_destroyed_or_moved) {
+TEST_F(store_fixture, an_access_closes_once_whether_closed_destroyed_or_moved)
+{
     {
         store_access access = store.open();
         access.write_real(keys::save1, keys::progress, 1);
@@ -568,7 +599,8 @@ TEST_F(store_fixture, an_access_closes_once_whether_closed_destroyed_or_moved) {
 }
 
 #ifndef NDEBUG
-TEST(store_mistakes, are_caught_by_assertions) {
+TEST(store_mistakes, are_caught_by_assertions)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The death test's child reruns this body, so it uses no directory that would need removing:
     // a store over a missing directory reads as empty and fails only when it writes.

@@ -132,7 +132,8 @@ constexpr bool image_table_is_indexed_by_id()
     }
     return true;
 }
-static_assert(image_table_is_indexed_by_id(), "image_table rows must follow the enum order, each with a frame");
+static_assert(image_table_is_indexed_by_id(),
+              "image_table rows must follow the enum order, each with a frame");
 
 constexpr image_info const& info(image id) { return image_table[static_cast<std::size_t>(id)]; }
 

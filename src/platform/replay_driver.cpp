@@ -43,7 +43,9 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
                                run_frame({});
                            }
                        },
-                       [&](press const& p) { run_frame({{point{p.x, p.y}}}); },
+                       [&](press const& p) {
+                           run_frame({{point{p.x, p.y}}});
+                       },
                        [&](set_clock const& c) { device.set_clock(c.at); },
                        [&](set_platform const& p) { device.set_ios(p.ios); },
                        [&](set_seed const& s) { app.seed(s.value); },

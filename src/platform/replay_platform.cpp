@@ -21,18 +21,18 @@ void write_quoted(std::ostream& out, std::string_view s)
     for (char const ch : s) {
         auto const byte = static_cast<unsigned char>(ch);
         switch (ch) {
-        case '"': out << "\\\""; break;
-        case '\\': out << "\\\\"; break;
-        case '\r': out << "\\r"; break;
-        case '\n': out << "\\n"; break;
-        default:
-            if (byte < 0x20 || byte == 0x7f) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out << escaped;
-            } else {
-                out << ch;
-            }
+            case '"': out << "\\\""; break;
+            case '\\': out << "\\\\"; break;
+            case '\r': out << "\\r"; break;
+            case '\n': out << "\\n"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7f) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                    out << escaped;
+                } else {
+                    out << ch;
+                }
         }
     }
     out << '"';

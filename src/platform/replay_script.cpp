@@ -71,7 +71,8 @@ std::optional<date_time> local_time(std::string_view date, std::string_view time
     auto const year = digits_at(date, 0, 4);
     auto const month = digits_at(date, 5, 2);
     auto const day = digits_at(date, 8, 2);
-    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month)) {
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 ||
+        *day > days_in_month(*year, *month)) {
         return std::nullopt;
     }
     if ((time.size() != 5 && time.size() != 8) || time[2] != ':' || (time.size() == 8 && time[5] != ':')) {

@@ -26,24 +26,15 @@ constexpr SDL_Color rgb(Uint32 hex)
 constexpr look_colours colours_of(placeholder_look look)
 {
     switch (look) {
-        case placeholder_look::menu_row:
-            return {rgb(0xD6E8DA), rgb(0xA9CDB2), rgb(0x86B393)};
-        case placeholder_look::small_button:
-            return {rgb(0xD4E3F2), rgb(0xA8C5E3), rgb(0x86A9CF)};
-        case placeholder_look::animation:
-            return {rgb(0xF7DCC6), rgb(0xF7DCC6), rgb(0xDDA57E)};
-        case placeholder_look::wide_button:
-            return {rgb(0xDFD8F1), rgb(0xBDB1E2), rgb(0xA194CF)};
-        case placeholder_look::progress:
-            return {rgb(0x8497AC), rgb(0x3F5D7D), rgb(0x6F849B)};
-        case placeholder_look::badge:
-            return {rgb(0xF4E7B8), rgb(0xE5CF7A), rgb(0xCDB25B)};
-        case placeholder_look::picture:
-            return {rgb(0xE8E2D8), rgb(0xE8E2D8), rgb(0xB6AB97)};
-        case placeholder_look::level:
-            return {rgb(0xF7E0CF), rgb(0xE8AE86), rgb(0xD08E62)};
-        case placeholder_look::digit:
-            return {rgb(0xDCE8F4), rgb(0x8FB3D9), rgb(0x6E96C2)};
+        case placeholder_look::menu_row: return {rgb(0xD6E8DA), rgb(0xA9CDB2), rgb(0x86B393)};
+        case placeholder_look::small_button: return {rgb(0xD4E3F2), rgb(0xA8C5E3), rgb(0x86A9CF)};
+        case placeholder_look::animation: return {rgb(0xF7DCC6), rgb(0xF7DCC6), rgb(0xDDA57E)};
+        case placeholder_look::wide_button: return {rgb(0xDFD8F1), rgb(0xBDB1E2), rgb(0xA194CF)};
+        case placeholder_look::progress: return {rgb(0x8497AC), rgb(0x3F5D7D), rgb(0x6F849B)};
+        case placeholder_look::badge: return {rgb(0xF4E7B8), rgb(0xE5CF7A), rgb(0xCDB25B)};
+        case placeholder_look::picture: return {rgb(0xE8E2D8), rgb(0xE8E2D8), rgb(0xB6AB97)};
+        case placeholder_look::level: return {rgb(0xF7E0CF), rgb(0xE8AE86), rgb(0xD08E62)};
+        case placeholder_look::digit: return {rgb(0xDCE8F4), rgb(0x8FB3D9), rgb(0x6E96C2)};
     }
     return {rgb(0xE0E0E0), rgb(0xC0C0C0), rgb(0xA0A0A0)};
 }
@@ -143,12 +134,9 @@ void draw_animation_marker(SDL_Renderer* renderer, SDL_FRect box, int frame, int
 float progress_fill(image id)
 {
     switch (id) {
-        case image::spr_progress_bar_2:
-            return 1.0F / 3.0F;
-        case image::spr_progress_bar_3:
-            return 2.0F / 3.0F;
-        default:
-            return 0.0F;
+        case image::spr_progress_bar_2: return 1.0F / 3.0F;
+        case image::spr_progress_bar_3: return 2.0F / 3.0F;
+        default: return 0.0F;
     }
 }
 

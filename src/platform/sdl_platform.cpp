@@ -22,10 +22,7 @@ constexpr SDL_Color letterbox{0xE4, 0xE1, 0xDB, 0xFF};
 constexpr SDL_Color ink_black{0x1A, 0x1A, 0x1A, 0xFF};
 constexpr SDL_Color ink_white{0xFF, 0xFF, 0xFF, 0xFF};
 
-SDL_Color ink(colour tint)
-{
-    return tint == colour::white ? ink_white : ink_black;
-}
+SDL_Color ink(colour tint) { return tint == colour::white ? ink_white : ink_black; }
 
 struct window_size {
     int width;
@@ -48,10 +45,7 @@ window_size initial_window_size()
     return {height * canvas_width / canvas_height, height};
 }
 
-bool inside_canvas(int x, int y)
-{
-    return x >= 0 && x < canvas_width && y >= 0 && y < canvas_height;
-}
+bool inside_canvas(int x, int y) { return x >= 0 && x < canvas_width && y >= 0 && y < canvas_height; }
 
 bool needs_repaint_after(Uint8 window_event)
 {
@@ -62,17 +56,12 @@ bool needs_repaint_after(Uint8 window_event)
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            return true;
-        default:
-            return false;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
+        default: return false;
     }
 }
 
-void quit_audio_subsystem()
-{
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+void quit_audio_subsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
 }  // namespace
 
@@ -156,10 +145,7 @@ void sdl_platform::play(sound s)
     }
 }
 
-date_time sdl_platform::now()
-{
-    return local_now();
-}
+date_time sdl_platform::now() { return local_now(); }
 
 void sdl_platform::open_url(std::string_view address)
 {
@@ -168,15 +154,9 @@ void sdl_platform::open_url(std::string_view address)
     SDL_OpenURL(url.c_str());
 }
 
-void sdl_platform::keep_screen_on()
-{
-    SDL_DisableScreenSaver();
-}
+void sdl_platform::keep_screen_on() { SDL_DisableScreenSaver(); }
 
-bool sdl_platform::is_ios()
-{
-    return std::string_view(SDL_GetPlatform()) == "iOS";
-}
+bool sdl_platform::is_ios() { return std::string_view(SDL_GetPlatform()) == "iOS"; }
 
 bool sdl_platform::poll(frame_input& input)
 {
@@ -184,9 +164,7 @@ bool sdl_platform::poll(frame_input& input)
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
-            case SDL_QUIT:
-                quit_requested_ = true;
-                break;
+            case SDL_QUIT: quit_requested_ = true; break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     quit_requested_ = true;
@@ -199,9 +177,7 @@ bool sdl_platform::poll(frame_input& input)
                 text_->clear();
                 needs_repaint_ = true;
                 break;
-            case SDL_RENDER_TARGETS_RESET:
-                needs_repaint_ = true;
-                break;
+            case SDL_RENDER_TARGETS_RESET: needs_repaint_ = true; break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive here too, as SDL's synthetic mouse presses; finger events are left
                 // alone so that one touch is one press.
@@ -209,8 +185,7 @@ bool sdl_platform::poll(frame_input& input)
                     input.presses.push_back(point{event.button.x, event.button.y});
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return !quit_requested_;

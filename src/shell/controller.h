@@ -31,9 +31,10 @@ enum class kind {
 };
 
 inline constexpr std::array<std::string_view, 14> kind_names{
-    "menu_screen",       "plan_screen",         "set_screen",      "rest_screen",  "feedback_screen",
-    "day_done_screen",   "level_done_screen",   "program_done_screen", "tutorial_screen", "record_page",
-    "settings_screen",   "reset_screen",        "oControl",        "share_post",
+    "menu_screen",     "plan_screen",     "set_screen",        "rest_screen",
+    "feedback_screen", "day_done_screen", "level_done_screen", "program_done_screen",
+    "tutorial_screen", "record_page",     "settings_screen",   "reset_screen",
+    "oControl",        "share_post",
 };
 
 constexpr std::string_view name_of(kind k) { return kind_names[static_cast<std::size_t>(k)]; }
@@ -67,7 +68,7 @@ public:
 private:
     friend class shell;
     kind kind_;
-    std::array<int, 2> timers_{0, 0};     // frames left; 0 is not running
+    std::array<int, 2> timers_{0, 0};         // frames left; 0 is not running
     std::array<long, 2> timer_set_in_{0, 0};  // the frame in which each timer was last set
     long age_ = 0;
     bool alive_ = true;

@@ -9,8 +9,8 @@ namespace corelyn {
 
 // Whole numbers are reals that only ever hold whole values, as the store keeps them.
 struct globals {
-    double progress = 0;      // the progress code
-    double set1 = 0;          // today's repetitions of the three sets
+    double progress = 0;  // the progress code
+    double set1 = 0;      // today's repetitions of the three sets
     double set2 = 0;
     double set3 = 0;
     double level = 0;         // the level of today's code

@@ -9,7 +9,8 @@ namespace corelyn {
 
 enum class room { rm_start, rm_training, rm_record, rm_setting };
 
-inline constexpr std::array<std::string_view, 4> room_names{"rm_start", "rm_training", "rm_record", "rm_setting"};
+inline constexpr std::array<std::string_view, 4> room_names{"rm_start", "rm_training", "rm_record",
+                                                            "rm_setting"};
 
 constexpr std::string_view name_of(room r) { return room_names[static_cast<std::size_t>(r)]; }
 

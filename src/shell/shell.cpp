@@ -122,7 +122,8 @@ void shell::run_frame(frame_input const& input)
         }
     });
     for (point const p : input.presses) {
-        each_live([this, p](controller& c) { run(c, [this, p](controller& self) { self.on_press(*this, p); }); });
+        each_live(
+            [this, p](controller& c) { run(c, [this, p](controller& self) { self.on_press(*this, p); }); });
     }
     each_live([this](controller& c) { run(c, [this](controller& self) { self.on_step(*this); }); });
     each_live([](controller& c) { ++c.age_; });

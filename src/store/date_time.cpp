@@ -17,7 +17,8 @@ constexpr std::int64_t epoch_offset = 25569;
 constexpr double day_limit = 1e9;
 
 // Howard Hinnant's days_from_civil: days since 1970-01-01 in the proleptic Gregorian calendar.
-std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day)
+{
     year -= month <= 2 ? 1 : 0;
     std::int64_t const era = (year >= 0 ? year : year - 399) / 400;
     auto const year_of_era = static_cast<unsigned>(year - era * 400);
@@ -27,7 +28,8 @@ std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
 }
 
 // The inverse, Howard Hinnant's civil_from_days.
-civil_date civil_from_days(std::int64_t days) {
+civil_date civil_from_days(std::int64_t days)
+{
     days += 719468;
     std::int64_t const era = (days >= 0 ? days : days - 146096) / 146097;
     auto const day_of_era = static_cast<unsigned>(days - era * 146097);
@@ -43,7 +45,8 @@ civil_date civil_from_days(std::int64_t days) {
 
 }  // namespace
 
-date_time make_date_time(civil_date date, int hour, int minute, double second) {
+date_time make_date_time(civil_date date, int hour, int minute, double second)
+{
     assert(date.month >= 1 && date.month <= 12 && "month out of range");
     assert(date.day >= 1 && date.day <= 31 && "day of month out of range");
     std::int64_t const days =
@@ -53,7 +56,8 @@ date_time make_date_time(civil_date date, int hour, int minute, double second) {
     return static_cast<double>(days) + seconds_of_day / 86400.0;
 }
 
-civil_date date_of(date_time value) {
+civil_date date_of(date_time value)
+{
     // A value read from a damaged file may be anything; clamping keeps the conversion defined.
     double day = std::isnan(value) ? 0.0 : std::floor(value);
     if (day > day_limit) {
@@ -66,7 +70,8 @@ civil_date date_of(date_time value) {
 
 date_time add_days(date_time value, int days) { return value + days; }
 
-date_time local_now() {
+date_time local_now()
+{
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
@@ -76,7 +81,8 @@ date_time local_now() {
                           local.tm_min, second);
 }
 
-std::string date_text(civil_date date) {
+std::string date_text(civil_date date)
+{
     return std::to_string(date.day) + '/' + std::to_string(date.month) + '/' + std::to_string(date.year);
 }
 

@@ -17,11 +17,14 @@ class file_handle {
 public:
     file_handle(file_system& files, int descriptor) : files_(&files), descriptor_(descriptor) {}
     file_handle(file_handle&& other) noexcept
-        : files_(other.files_), descriptor_(std::exchange(other.descriptor_, -1)) {}
+        : files_(other.files_), descriptor_(std::exchange(other.descriptor_, -1))
+    {
+    }
     file_handle& operator=(file_handle&&) = delete;
     file_handle(file_handle const&) = delete;
     file_handle& operator=(file_handle const&) = delete;
-    ~file_handle() {
+    ~file_handle()
+    {
         if (descriptor_ >= 0) {
             files_->close(descriptor_);
         }
@@ -31,7 +34,8 @@ public:
     [[nodiscard]] int get() const { return descriptor_; }
 
     // Closing can report a write the kernel could not complete, so the result matters.
-    bool close() {
+    bool close()
+    {
         // Linux releases the descriptor even when close fails, so it is never closed twice.
         return files_->close(std::exchange(descriptor_, -1)) == 0;
     }
@@ -41,7 +45,8 @@ private:
     int descriptor_;
 };
 
-bool write_all(file_system& files, int descriptor, std::string_view contents) {
+bool write_all(file_system& files, int descriptor, std::string_view contents)
+{
     while (!contents.empty()) {
         ssize_t const written = files.write(descriptor, contents.data(), contents.size());
         if (written < 0) {
@@ -59,7 +64,8 @@ bool write_all(file_system& files, int descriptor, std::string_view contents) {
     return true;
 }
 
-bool sync_directory(file_system& files, std::filesystem::path const& file) {
+bool sync_directory(file_system& files, std::filesystem::path const& file)
+{
     std::filesystem::path directory = file.parent_path();
     if (directory.empty()) {
         directory = ".";
@@ -72,7 +78,8 @@ bool sync_directory(file_system& files, std::filesystem::path const& file) {
     return handle.close() && synced;
 }
 
-int open_retrying(std::filesystem::path const& path, int flags, mode_t mode = 0) {
+int open_retrying(std::filesystem::path const& path, int flags, mode_t mode = 0)
+{
     int descriptor = -1;
     do {
         descriptor = ::open(path.c_str(), flags | O_CLOEXEC, mode);
@@ -82,7 +89,8 @@ int open_retrying(std::filesystem::path const& path, int flags, mode_t mode = 0)
 
 }  // namespace
 
-std::optional<file_stamp> posix_file_system::stat(std::filesystem::path const& path) {
+std::optional<file_stamp> posix_file_system::stat(std::filesystem::path const& path)
+{
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         if (errno == ENOENT) {
@@ -98,23 +106,28 @@ std::optional<file_stamp> posix_file_system::stat(std::filesystem::path const& p
                       static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
-int posix_file_system::open_for_reading(std::filesystem::path const& path) {
+int posix_file_system::open_for_reading(std::filesystem::path const& path)
+{
     return open_retrying(path, O_RDONLY);
 }
 
-int posix_file_system::open_for_writing(std::filesystem::path const& path) {
+int posix_file_system::open_for_writing(std::filesystem::path const& path)
+{
     return open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 }
 
-int posix_file_system::open_directory(std::filesystem::path const& path) {
+int posix_file_system::open_directory(std::filesystem::path const& path)
+{
     return open_retrying(path, O_RDONLY | O_DIRECTORY);
 }
 
-ssize_t posix_file_system::read(int descriptor, char* data, std::size_t size) {
+ssize_t posix_file_system::read(int descriptor, char* data, std::size_t size)
+{
     return ::read(descriptor, data, size);
 }
 
-ssize_t posix_file_system::write(int descriptor, char const* data, std::size_t size) {
+ssize_t posix_file_system::write(int descriptor, char const* data, std::size_t size)
+{
     return ::write(descriptor, data, size);
 }
 
@@ -122,13 +135,15 @@ int posix_file_system::sync(int descriptor) { return ::fsync(descriptor); }
 
 int posix_file_system::close(int descriptor) { return ::close(descriptor); }
 
-int posix_file_system::rename(std::filesystem::path const& from, std::filesystem::path const& to) {
+int posix_file_system::rename(std::filesystem::path const& from, std::filesystem::path const& to)
+{
     return ::rename(from.c_str(), to.c_str());
 }
 
 int posix_file_system::remove(std::filesystem::path const& path) { return ::unlink(path.c_str()); }
 
-std::optional<std::string> read_file(file_system& files, std::filesystem::path const& path) {
+std::optional<std::string> read_file(file_system& files, std::filesystem::path const& path)
+{
     file_handle handle(files, files.open_for_reading(path));
     if (!handle.is_open()) {
         return std::nullopt;
@@ -155,13 +170,15 @@ std::optional<std::string> read_file(file_system& files, std::filesystem::path c
     return contents;
 }
 
-std::filesystem::path temporary_path_for(std::filesystem::path const& path) {
+std::filesystem::path temporary_path_for(std::filesystem::path const& path)
+{
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     return temporary;
 }
 
-bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents) {
+bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents)
+{
     std::filesystem::path const temporary = temporary_path_for(path);
     bool written = false;
     {
@@ -181,7 +198,8 @@ bool replace_file(file_system& files, std::filesystem::path const& path, std::st
     return sync_directory(files, path);
 }
 
-bool remove_file(file_system& files, std::filesystem::path const& path) {
+bool remove_file(file_system& files, std::filesystem::path const& path)
+{
     if (files.remove(path) != 0 && errno != ENOENT) {
         return false;
     }

@@ -16,17 +16,20 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // Control characters count as blanks so that tabs, stray CRs and NULs never reach the file.
-bool is_blank(char c) {
+bool is_blank(char c)
+{
     auto const byte = static_cast<unsigned char>(c);
     return byte <= 0x20 || byte == 0x7F;
 }
 
-bool is_control(char c) {
+bool is_control(char c)
+{
     auto const byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text)
+{
     while (!text.empty() && is_blank(text.front())) {
         text.remove_prefix(1);
     }
@@ -36,7 +39,8 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::string without_controls(std::string_view text) {
+std::string without_controls(std::string_view text)
+{
     std::string result(text);
     for (char& c : result) {
         if (is_control(c)) {
@@ -46,12 +50,14 @@ std::string without_controls(std::string_view text) {
     return result;
 }
 
-bool is_enclosed_in_quotes(std::string_view text) {
+bool is_enclosed_in_quotes(std::string_view text)
+{
     return text.size() >= 2 && text.front() == '"' && text.back() == '"';
 }
 
 // Whether value reads back as itself only when written in quotes.
-bool needs_quotes(std::string_view value) {
+bool needs_quotes(std::string_view value)
+{
     return !value.empty() && (value.front() == ' ' || value.back() == ' ' || is_enclosed_in_quotes(value));
 }
 
@@ -59,14 +65,17 @@ bool needs_quotes(std::string_view value) {
 
 ini_section::ini_section(std::string name) : name_(std::move(name)) {}
 
-ini_entry const* ini_section::find(std::string_view key) const {
+ini_entry const* ini_section::find(std::string_view key) const
+{
     auto const found = index_.find(key);
     return found == index_.end() ? nullptr : &entries_[found->second];
 }
 
-bool ini_section::set(std::string_view key, std::string_view value, bool quoted) {
+bool ini_section::set(std::string_view key, std::string_view value, bool quoted)
+{
     assert(!key.empty() && "an INI key must not be empty");
-    assert(key.find_first_of("=\r\n") == std::string_view::npos && "an INI key must not hold '=' or a line break");
+    assert(key.find_first_of("=\r\n") == std::string_view::npos &&
+           "an INI key must not hold '=' or a line break");
     assert(key.front() != '[' && "an INI key must not start a section line");
     auto const found = index_.find(key);
     if (found == index_.end()) {
@@ -75,10 +84,10 @@ bool ini_section::set(std::string_view key, std::string_view value, bool quoted)
         return true;
     }
     ini_entry& entry = entries_[found->second];
-    bool const changed = entry.value.size() != value.size() ||
-                         !std::equal(value.begin(), value.end(), entry.value.begin(), [](char given, char held) {
-                             return (is_control(given) ? ' ' : given) == held;
-                         });
+    bool const changed =
+        entry.value.size() != value.size() ||
+        !std::equal(value.begin(), value.end(), entry.value.begin(),
+                    [](char given, char held) { return (is_control(given) ? ' ' : given) == held; });
     if (changed) {
         entry.value = without_controls(value);
         entry.quoted = quoted;
@@ -86,13 +95,16 @@ bool ini_section::set(std::string_view key, std::string_view value, bool quoted)
     return changed;
 }
 
-ini_section const* ini_document::find(std::string_view name) const {
+ini_section const* ini_document::find(std::string_view name) const
+{
     auto const found = index_.find(name);
     return found == index_.end() ? nullptr : &sections_[found->second];
 }
 
-ini_section& ini_document::section(std::string_view name) {
-    assert(name.find_first_of("]\r\n") == std::string_view::npos && "an INI section name must not hold ']' or a line break");
+ini_section& ini_document::section(std::string_view name)
+{
+    assert(name.find_first_of("]\r\n") == std::string_view::npos &&
+           "an INI section name must not hold ']' or a line break");
     auto const found = index_.find(name);
     if (found != index_.end()) {
         return sections_[found->second];
@@ -101,12 +113,14 @@ ini_section& ini_document::section(std::string_view name) {
     return sections_.emplace_back(std::string(name));
 }
 
-void ini_document::clear() {
+void ini_document::clear()
+{
     sections_.clear();
     index_.clear();
 }
 
-ini_document parse_ini(std::string_view text) {
+ini_document parse_ini(std::string_view text)
+{
     if (text.starts_with(byte_order_mark)) {
         text.remove_prefix(byte_order_mark.size());
     }
@@ -145,7 +159,8 @@ ini_document parse_ini(std::string_view text) {
     return document;
 }
 
-std::string format_ini(ini_document const& document) {
+std::string format_ini(ini_document const& document)
+{
     std::string text;
     for (ini_section const& section : document.sections()) {
         if (section.entries().empty()) {
@@ -173,7 +188,8 @@ std::string format_ini(ini_document const& document) {
     return text;
 }
 
-std::optional<double> parse_real(std::string_view text) {
+std::optional<double> parse_real(std::string_view text)
+{
     text = trimmed(text);
     // std::from_chars takes no '+', but people editing the file by hand write one.
     if (text.size() >= 2 && text.front() == '+' && text[1] != '-' && text[1] != '+') {
@@ -187,7 +203,8 @@ std::optional<double> parse_real(std::string_view text) {
     return value;
 }
 
-std::string format_real(double value) {
+std::string format_real(double value)
+{
     std::array<char, 32> buffer{};
     auto const [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     assert(error == std::errc{} && "32 characters hold any double in shortest form");

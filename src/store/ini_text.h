@@ -14,7 +14,10 @@ namespace corelyn {
 // Hashes std::string and std::string_view alike, so lookups by a view never build a string.
 struct text_hash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(std::string_view text) const noexcept
+    {
+        return std::hash<std::string_view>{}(text);
+    }
 };
 
 // Names to positions in a vector that keeps the order in which names first appeared.

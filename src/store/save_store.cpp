@@ -16,13 +16,15 @@ namespace corelyn {
 
 namespace {
 
-[[maybe_unused]] bool is_plain_name(std::string_view name) {
+[[maybe_unused]] bool is_plain_name(std::string_view name)
+{
     return name.find_first_of("[]=\r\n") == std::string_view::npos;
 }
 
 }  // namespace
 
-std::string day_key(double day) {
+std::string day_key(double day)
+{
     assert(std::isfinite(day) && "a day number must be finite");
     // Rounding first (ties to even, the default rounding mode) and adding zero turns -0.4 into
     // "0" rather than "-0".
@@ -47,7 +49,8 @@ struct save_store::state {
     bool access_open = false;
 
     // Re-reads the file if it is not the version the document holds.
-    void refresh() {
+    void refresh()
+    {
         if (dirty) {
             return;
         }
@@ -69,7 +72,8 @@ struct save_store::state {
         loaded = current;
     }
 
-    close_result write_if_dirty() {
+    close_result write_if_dirty()
+    {
         if (!dirty) {
             return close_result::unchanged;
         }
@@ -86,13 +90,15 @@ store_access::store_access(save_store& store) : store_(&store) {}
 
 store_access::store_access(store_access&& other) noexcept : store_(std::exchange(other.store_, nullptr)) {}
 
-store_access::~store_access() {
+store_access::~store_access()
+{
     if (store_ != nullptr) {
         close();
     }
 }
 
-double store_access::read_real(std::string_view section, std::string_view key, double fallback) const {
+double store_access::read_real(std::string_view section, std::string_view key, double fallback) const
+{
     assert(store_ != nullptr && "reading through an access that was closed or moved from");
     ini_section const* found_section = store_->state_->document.find(section);
     if (found_section == nullptr) {
@@ -106,7 +112,8 @@ double store_access::read_real(std::string_view section, std::string_view key, d
 }
 
 std::string store_access::read_string(std::string_view section, std::string_view key,
-                                      std::string_view fallback) const {
+                                      std::string_view fallback) const
+{
     assert(store_ != nullptr && "reading through an access that was closed or moved from");
     ini_section const* found_section = store_->state_->document.find(section);
     if (found_section == nullptr) {
@@ -116,7 +123,8 @@ std::string store_access::read_string(std::string_view section, std::string_view
     return std::string(entry == nullptr ? fallback : std::string_view(entry->value));
 }
 
-void store_access::write_real(std::string_view section, std::string_view key, double value) {
+void store_access::write_real(std::string_view section, std::string_view key, double value)
+{
     assert(store_ != nullptr && "writing through an access that was closed or moved from");
     assert(is_plain_name(section) && "a section name must not hold '[', ']', '=' or a line break");
     assert(is_plain_name(key) && "a key must not hold '[', ']', '=' or a line break");
@@ -125,7 +133,8 @@ void store_access::write_real(std::string_view section, std::string_view key, do
     state.dirty = state.document.section(section).set(key, format_real(value), false) || state.dirty;
 }
 
-void store_access::write_string(std::string_view section, std::string_view key, std::string_view value) {
+void store_access::write_string(std::string_view section, std::string_view key, std::string_view value)
+{
     assert(store_ != nullptr && "writing through an access that was closed or moved from");
     assert(is_plain_name(section) && "a section name must not hold '[', ']', '=' or a line break");
     assert(is_plain_name(key) && "a key must not hold '[', ']', '=' or a line break");
@@ -133,7 +142,8 @@ void store_access::write_string(std::string_view section, std::string_view key, 
     state.dirty = state.document.section(section).set(key, value, true) || state.dirty;
 }
 
-close_result store_access::close() {
+close_result store_access::close()
+{
     if (store_ == nullptr) {
         return close_result::unchanged;
     }
@@ -144,27 +154,33 @@ close_result store_access::close() {
 }
 
 save_store::save_store(std::filesystem::path directory)
-    : save_store(std::move(directory), std::make_shared<posix_file_system>()) {}
+    : save_store(std::move(directory), std::make_shared<posix_file_system>())
+{
+}
 
 save_store::save_store(std::filesystem::path directory, std::shared_ptr<file_system> files)
-    : state_(std::make_unique<state>()) {
+    : state_(std::make_unique<state>())
+{
     assert(files != nullptr && "the store needs file operations");
     state_->file = std::move(directory) / store_file_name;
     state_->files = std::move(files);
 }
 
-save_store::~save_store() {
+save_store::~save_store()
+{
     assert(!state_->access_open && "an access is still open as its store goes away");
 }
 
-store_access save_store::open() {
+store_access save_store::open()
+{
     assert(!state_->access_open && "only one access to the store may be open at a time");
     state_->refresh();
     state_->access_open = true;
     return store_access(*this);
 }
 
-bool save_store::remove() {
+bool save_store::remove()
+{
     assert(!state_->access_open && "the store cannot be removed while an access is open");
     state& current = *state_;
     current.document.clear();

@@ -11,7 +11,8 @@
 namespace corelyn {
 
 // A code packs level 1-8, stage 1-3 and difficulty 1-3 (easy, normal, hard) as decimal digits.
-constexpr int make_code(int level, int stage, int difficulty) {
+constexpr int make_code(int level, int stage, int difficulty)
+{
     return level * 100 + stage * 10 + difficulty;
 }
 
@@ -26,10 +27,13 @@ inline constexpr int code_count = 72;
 // The code a stored value names, or nothing. The save file keeps the code as a real number,
 // so the range test comes first: it rejects NaN and infinities and makes the conversion to
 // int well defined before wholeness is checked.
-constexpr std::optional<int> as_code(double value) {
-    if (!(value >= 111 && value <= 833)) return std::nullopt;
+constexpr std::optional<int> as_code(double value)
+{
+    if (!(value >= 111 && value <= 833))
+        return std::nullopt;
     const int code = static_cast<int>(value);
-    if (code != value) return std::nullopt;
+    if (code != value)
+        return std::nullopt;
     const int level = code_level(code);
     const int stage = code_stage(code);
     const int difficulty = code_difficulty(code);
@@ -42,7 +46,8 @@ constexpr std::optional<int> as_code(double value) {
 constexpr bool is_valid_code(double value) { return as_code(value).has_value(); }
 
 // Position of a valid code among the 72, in ascending code order.
-constexpr int code_index(int code) {
+constexpr int code_index(int code)
+{
     return (code_level(code) - 1) * 9 + (code_stage(code) - 1) * 3 + (code_difficulty(code) - 1);
 }
 
@@ -59,27 +64,35 @@ inline constexpr std::array<stage_row, 3> stage_table{{
     {image::spr_progress_bar_3, "66 %", 120},
 }};
 
-constexpr std::optional<stage_row> stage_for(double value) {
+constexpr std::optional<stage_row> stage_for(double value)
+{
     const auto code = as_code(value);
-    if (!code) return std::nullopt;
+    if (!code)
+        return std::nullopt;
     return stage_table[static_cast<std::size_t>(code_stage(*code) - 1)];
 }
 
-constexpr std::optional<int> rest_seconds(double value) {
+constexpr std::optional<int> rest_seconds(double value)
+{
     const auto row = stage_for(value);
-    if (!row) return std::nullopt;
+    if (!row)
+        return std::nullopt;
     return row->rest_seconds;
 }
 
-constexpr std::optional<image> stage_bar_image(double value) {
+constexpr std::optional<image> stage_bar_image(double value)
+{
     const auto row = stage_for(value);
-    if (!row) return std::nullopt;
+    if (!row)
+        return std::nullopt;
     return row->bar;
 }
 
-constexpr std::optional<std::string_view> stage_percent_text(double value) {
+constexpr std::optional<std::string_view> stage_percent_text(double value)
+{
     const auto row = stage_for(value);
-    if (!row) return std::nullopt;
+    if (!row)
+        return std::nullopt;
     return row->percent_text;
 }
 

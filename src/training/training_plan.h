@@ -24,6 +24,7 @@ struct plan_entry {
 
 // The counts were tuned by hand per level, stage and difficulty and follow no formula;
 // each row carries its code so it can be checked against the programme line by line.
+// clang-format off
 inline constexpr std::array<plan_entry, code_count> training_plan{{
     {111, {  4,   3,   3, 1}},
     {112, {  7,   7,   7, 1}},
@@ -98,18 +99,22 @@ inline constexpr std::array<plan_entry, code_count> training_plan{{
     {832, { 92,  93,  93, 8}},
     {833, {100, 100, 100, 8}},
 }};
+// clang-format on
 
 namespace plan_checks {
 
-constexpr bool codes_are_the_valid_codes_in_order() {
+constexpr bool codes_are_the_valid_codes_in_order()
+{
     int previous = 0;
     int next = 0;
     for (int level = 1; level <= 8; ++level) {
         for (int stage = 1; stage <= 3; ++stage) {
             for (int difficulty = 1; difficulty <= 3; ++difficulty) {
                 const plan_entry& entry = training_plan[static_cast<std::size_t>(next++)];
-                if (entry.code != make_code(level, stage, difficulty)) return false;
-                if (entry.code <= previous || !is_valid_code(entry.code)) return false;
+                if (entry.code != make_code(level, stage, difficulty))
+                    return false;
+                if (entry.code <= previous || !is_valid_code(entry.code))
+                    return false;
                 previous = entry.code;
             }
         }
@@ -117,26 +122,32 @@ constexpr bool codes_are_the_valid_codes_in_order() {
     return next == code_count;
 }
 
-constexpr bool every_row_round_trips_and_indexes_itself() {
+constexpr bool every_row_round_trips_and_indexes_itself()
+{
     for (std::size_t i = 0; i < training_plan.size(); ++i) {
         const int code = training_plan[i].code;
         const int rebuilt = make_code(code_level(code), code_stage(code), code_difficulty(code));
-        if (rebuilt != code || code_index(code) != static_cast<int>(i)) return false;
+        if (rebuilt != code || code_index(code) != static_cast<int>(i))
+            return false;
     }
     return true;
 }
 
-constexpr bool every_level_matches_its_code() {
+constexpr bool every_level_matches_its_code()
+{
     for (const plan_entry& entry : training_plan) {
-        if (entry.plan.level != code_level(entry.code)) return false;
+        if (entry.plan.level != code_level(entry.code))
+            return false;
     }
     return true;
 }
 
-constexpr bool every_count_is_in_range() {
+constexpr bool every_count_is_in_range()
+{
     for (const plan_entry& entry : training_plan) {
         for (int count : {entry.plan.set1, entry.plan.set2, entry.plan.set3}) {
-            if (count < 3 || count > 100) return false;
+            if (count < 3 || count > 100)
+                return false;
         }
     }
     return true;
@@ -149,14 +160,15 @@ static_assert(plan_checks::codes_are_the_valid_codes_in_order(),
               "rows must list exactly the valid codes in ascending order");
 static_assert(plan_checks::every_row_round_trips_and_indexes_itself(),
               "indexing by digits must land on the row that carries the code");
-static_assert(plan_checks::every_level_matches_its_code(),
-              "a row's level must be its code's hundreds digit");
+static_assert(plan_checks::every_level_matches_its_code(), "a row's level must be its code's hundreds digit");
 static_assert(plan_checks::every_count_is_in_range(), "every set count lies in 3..100");
 
 // Validation comes first, so indexing by digits never leaves the table.
-constexpr std::optional<plan_row> plan_for(double value) {
+constexpr std::optional<plan_row> plan_for(double value)
+{
     const auto code = as_code(value);
-    if (!code) return std::nullopt;
+    if (!code)
+        return std::nullopt;
     return training_plan[static_cast<std::size_t>(code_index(*code))].plan;
 }
 
