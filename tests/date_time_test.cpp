@@ -17,6 +17,12 @@ struct known_date {
 
 class date_time_known_dates : public testing::TestWithParam<known_date> {};
 
+// Names cases by their date, so that test names stay readable and the same from build to build.
+std::string date_name(civil_date d)
+{
+    return std::to_string(d.year) + "_" + std::to_string(d.month) + "_" + std::to_string(d.day);
+}
+
 TEST_P(date_time_known_dates, converts_both_ways)
 {
     known_date const& known = GetParam();
@@ -32,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(calendar, date_time_known_dates,
                                          known_date{{1900, 3, 1}, 61}, known_date{{1600, 3, 1}, -109511},
                                          known_date{{1, 1, 1}, -693593}, known_date{{2000, 2, 29}, 36585},
                                          known_date{{2000, 3, 1}, 36586}, known_date{{2024, 2, 29}, 45351},
-                                         known_date{{2026, 12, 23}, 46379}, known_date{{2100, 3, 1}, 73110}));
+                                         known_date{{2026, 12, 23}, 46379}, known_date{{2100, 3, 1}, 73110}),
+                         [](auto const& info) { return date_name(info.param.date); });
 
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -111,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(formats, date_time_text,
                          testing::Values(date_text_case{{2026, 3, 5}, "5/3/2026"},
                                          date_text_case{{2026, 12, 23}, "23/12/2026"},
                                          date_text_case{{1900, 1, 1}, "1/1/1900"},
-                                         date_text_case{{2000, 10, 31}, "31/10/2000"}));
+                                         date_text_case{{2000, 10, 31}, "31/10/2000"}),
+                         [](auto const& info) { return date_name(info.param.date); });
 
 TEST(date_time_clock, local_now_matches_the_local_wall_clock)
 {
