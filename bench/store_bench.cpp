@@ -38,8 +38,7 @@ public:
                 access.write_string(keys::date, day_key(day), date_text(date_of(add_days(first, day))));
                 access.write_real(keys::dailytotal, day_key(day), 20 + day % 37);
             }
-            access.write_real(keys::save1, keys::day, days - 1);
-            access.write_real(keys::save1, keys::progress, days);
+            access.write_real(keys::save1, keys::day, days);
             if (access.close() != close_result::written) {
                 std::fprintf(stderr, "could not write the benchmark's save file in %s\n", directory_.c_str());
                 std::exit(1);

@@ -97,7 +97,6 @@ void shell::run_frame(frame_input const& input)
     if (!launched_) {
         launched_ = true;
         enter(room::rm_start);
-        settle();
     }
 
     // Each phase serves the controllers alive when it began, so a controller created by a
