@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "store/date_time.h"
+#include "core/date_time.h"
 #include "store/save_store.h"
 
 namespace {
@@ -35,10 +35,11 @@ public:
             store_access access = writer.open();
             date_time const first = make_date_time({2000, 1, 1}, 7, 30);
             for (int day = 0; day < days; ++day) {
-                access.write_string(keys::date, day_key(day), date_text(date_of(add_days(first, day))));
-                access.write_real(keys::dailytotal, day_key(day), 20 + day % 37);
+                access.write_string(keys::date.section, day_key(day),
+                                    date_text(date_of(add_days(first, day))));
+                access.write_real(keys::dailytotal.section, day_key(day), 20 + day % 37);
             }
-            access.write_real(keys::save1, keys::day, days);
+            access.write_real(keys::day.section, keys::day.name, days);
             if (access.close() != close_result::written) {
                 std::fprintf(stderr, "could not write the benchmark's save file in %s\n", directory_.c_str());
                 std::exit(1);
@@ -76,8 +77,8 @@ void history_page_access(benchmark::State& state, history_file* history)
         store_access access = store.open();
         for (int row = 0; row < rows_per_page; ++row) {
             std::string const key = day_key(newest - row);
-            std::string date = access.read_string(keys::date, key, "");
-            double total = access.read_real(keys::dailytotal, key, 0);
+            std::string date = access.read_string(keys::date.section, key, "");
+            double total = access.read_real(keys::dailytotal.section, key, 0);
             benchmark::DoNotOptimize(date);
             benchmark::DoNotOptimize(total);
         }

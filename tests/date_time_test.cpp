@@ -1,5 +1,6 @@
 // Tests for date-times as days since 1899-12-30: known dates, calendar continuity and the clock.
-#include "store/date_time.h"
+#include "core/date_time.h"
+#include "platform/desktop/local_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -200,12 +200,31 @@ INSTANTIATE_TEST_SUITE_P(texts, ini_text_real,
                                          real_case{"0x10", std::nullopt}, real_case{"+-5", std::nullopt},
                                          real_case{"++5", std::nullopt}));
 
-TEST(ini_text_real_format, whole_values_have_no_fraction)
+// Plain decimal, never an exponent: a total of 100,000 must not become 1e+05, which other tools
+// and hand edits misread.
+TEST(ini_text_real_format, is_the_shortest_plain_decimal_that_reads_back)
 {
-    EXPECT_EQ(format_real(111.0), "111");
-    EXPECT_EQ(format_real(0.0), "0");
-    EXPECT_EQ(format_real(-3.0), "-3");
-    EXPECT_EQ(format_real(46379.5), "46379.5");
+    struct format_case {
+        double value;
+        char const* text;
+    };
+    for (format_case const& c : {
+             format_case{111.0, "111"},
+             format_case{0.0, "0"},
+             format_case{-0.0, "0"},
+             format_case{-3.0, "-3"},
+             format_case{46379.5, "46379.5"},
+             format_case{100000.0, "100000"},
+             format_case{100090.0, "100090"},
+             format_case{0.1, "0.1"},
+             format_case{1e20, "100000000000000000000"},
+             format_case{1e-7, "0.0000001"},
+             format_case{-2.5e-3, "-0.0025"},
+             format_case{123456789012.0, "123456789012"},
+         }) {
+        EXPECT_EQ(format_real(c.value), c.text) << c.text;
+        EXPECT_EQ(parse_real(c.text), c.value) << c.text;
+    }
 }
 
 TEST(ini_text_real_format, every_value_reads_back_exactly)
@@ -221,6 +240,7 @@ TEST(ini_text_real_format, every_value_reads_back_exactly)
     for (double const value : values) {
         std::string const text = format_real(value);
         ASSERT_EQ(parse_real(text), value) << text;
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 struct menu_test : ::testing::Test {
     testing::recording_platform device;
     testing::scratch_dir dir;
-    save_store store{dir.path()};
+    save_store store{dir.path(), [this] { return device.clock; }};
     shell app{device, store};
 
     void frames(int n)
@@ -120,7 +120,7 @@ TEST_F(menu_test, creation_keeps_the_screen_on_sets_the_title_and_loads_the_next
     date_time const stored = make_date_time({2027, 1, 4}, 18, 5);
     {
         auto s = store.open();
-        s.write_real(keys::save1, keys::nextworkout, stored);
+        s.write_real(keys::nextworkout.section, keys::nextworkout.name, stored);
     }
     frames(15);
     press(320, 570);  // to the training room, and back home from its first screen

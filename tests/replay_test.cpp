@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/replay_driver.h"
-#include "platform/replay_platform.h"
-#include "platform/replay_script.h"
+#include "platform/replay/replay_driver.h"
+#include "platform/replay/replay_platform.h"
+#include "platform/replay/replay_script.h"
 #include "test_support.h"
 
 namespace corelyn::replay {
@@ -37,6 +37,11 @@ TEST(replay_script, rejects_bad_lines_by_number)
         {"seed 4294967296", 1},
         {"dump now", 1},
         {"wait 1\r\nWAIT 1", 2},
+        {"answer", 1},
+        {"answer 1.5", 1},
+        {"cancel 3", 1},
+        {"ads status", 1},
+        {"ads state Ready", 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
@@ -50,10 +55,10 @@ TEST(replay_script, reads_every_command_and_skips_comments)
 {
     auto const parsed = parse_script(
         "# comment\n  # indented comment\n\nwait 3\r\npress -5 900\nclock 2024-02-29 23:59:59\n"
-        "platform ios\nseed 4294967295\ndump\n");
+        "platform ios\nseed 4294967295\ndump\nanswer -25\ncancel\nads status Ready\n");
     ASSERT_TRUE(std::holds_alternative<script>(parsed));
     auto const& lines = std::get<script>(parsed);
-    ASSERT_EQ(lines.size(), 6U);
+    ASSERT_EQ(lines.size(), 9U);
     EXPECT_EQ(lines[0].number, 4);
     EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
     EXPECT_EQ(std::get<press>(lines[1].what).x, -5);
@@ -61,6 +66,9 @@ TEST(replay_script, reads_every_command_and_skips_comments)
     EXPECT_TRUE(std::get<set_platform>(lines[3].what).ios);
     EXPECT_EQ(std::get<set_seed>(lines[4].what).value, 4294967295U);
     EXPECT_TRUE(std::holds_alternative<dump>(lines[5].what));
+    EXPECT_EQ(std::get<answer_dialog>(lines[6].what).number, -25);
+    EXPECT_FALSE(std::get<answer_dialog>(lines[7].what).confirmed);
+    EXPECT_EQ(std::get<set_ad_status>(lines[8].what).status, "Ready");
 }
 
 TEST(replay_trace, quotes_strings_with_json_escapes)
@@ -92,6 +100,43 @@ TEST(replay_driver, a_bad_script_runs_nothing)
     EXPECT_EQ(run_script("wait 5\npress 1\n", dir.path(), trace, errors), 2);
     EXPECT_EQ(trace.str(), "");
     EXPECT_EQ(errors.str(), "replay: line 2: usage: press X Y\n");
+}
+
+TEST(replay_driver, an_answer_without_an_open_dialog_stops_the_run)
+{
+    testing::scratch_dir dir;
+    std::ostringstream trace;
+    std::ostringstream errors;
+    EXPECT_EQ(run_script("wait 2\nanswer 5\nwait 1\n", dir.path(), trace, errors), 2);
+    EXPECT_EQ(errors.str(), "replay: line 2: no dialog is open\n");
+    EXPECT_EQ(trace.str().find("3 "), std::string::npos) << "nothing runs after the bad line";
+}
+
+TEST(replay_trace, names_the_dialog_the_reminder_and_the_services)
+{
+    std::ostringstream out;
+    replay_platform device(out, 0);
+    device.begin_frame(7);
+    EXPECT_EQ(device.open_integer_dialog("How many?", 10), 1);
+    EXPECT_EQ(device.open_integer_dialog("Again?", 3), 2);
+    EXPECT_EQ(device.answer_oldest(true, 12), (dialog_answer{1, true, 12}));
+    EXPECT_EQ(device.answer_oldest(false, 12), (dialog_answer{2, false, 0}));
+    EXPECT_EQ(device.answer_oldest(true, 1), std::nullopt);
+    device.schedule({make_date_time({2026, 12, 25}, 9, 30, 0), "Time to Workout!", "Go.", "daily_reward"});
+    device.social().init();
+    device.social().dialog("feed", {{"message", "a \"b\""}, {"name", "c"}});
+    device.ads().start("u1", "u2");
+    device.set_ad_status("Ready");
+    EXPECT_EQ(device.ads().interstitial_status(), "Ready");
+    device.ads().show_interstitial();
+    EXPECT_EQ(out.str(),
+              "7 dialog \"How many?\" 10\n"
+              "7 dialog \"Again?\" 3\n"
+              "7 notify \"2026-12-25 09:30:00\" \"Time to Workout!\" \"Go.\" \"daily_reward\"\n"
+              "7 facebook init\n"
+              "7 facebook feed \"message\" \"a \\\"b\\\"\" \"name\" \"c\"\n"
+              "7 ads start \"u1\" \"u2\"\n"
+              "7 ads show\n");
 }
 
 TEST(replay_driver, dump_before_any_frame_prints_nothing)

@@ -67,7 +67,7 @@ struct probe final : controller {
 struct shell_test : ::testing::Test {
     testing::recording_platform device;
     testing::scratch_dir dir;
-    save_store store{dir.path()};
+    save_store store{dir.path(), [this] { return device.clock; }};
     event_log trace;
     shell app{device, store, &trace};
     std::vector<std::string> log;

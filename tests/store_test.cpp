@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "store/date_time.h"
+#include "core/date_time.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 
@@ -259,18 +259,18 @@ TEST_P(store_damaged_file, reads_sanely_and_the_next_write_is_well_formed)
     write_text(file(), c.text);
     {
         store_access access = store.open();
-        EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), c.progress);
-        EXPECT_EQ(access.read_string(keys::date, "0", "none"), c.date);
-        access.write_real(keys::save1, keys::total, 7);
+        EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), c.progress);
+        EXPECT_EQ(access.read_string(keys::date.section, "0", "none"), c.date);
+        access.write_real(keys::total.section, keys::total.name, 7);
         EXPECT_EQ(access.close(), close_result::written);
     }
     EXPECT_TRUE(is_well_formed(read_text(file())));
 
     save_store fresh(directory.path());
     store_access access = fresh.open();
-    EXPECT_EQ(access.read_real(keys::save1, keys::total, -1), 7);
-    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), c.progress);
-    EXPECT_EQ(access.read_string(keys::date, "0", "none"), c.date);
+    EXPECT_EQ(access.read_real(keys::total.section, keys::total.name, -1), 7);
+    EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), c.progress);
+    EXPECT_EQ(access.read_string(keys::date.section, "0", "none"), c.date);
 }
 
 std::string random_bytes(std::size_t size)
@@ -316,11 +316,11 @@ TEST_F(store_fixture, reals_round_trip_exactly_and_whole_values_stay_whole)
     double const next_workout = make_date_time({2026, 12, 23}, 12);
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 111);
-        access.write_real(keys::save1, keys::total, 0.1);
-        access.write_real(keys::save1, keys::day, 34);
-        access.write_real(keys::save1, keys::nextworkout, next_workout);
-        access.write_real(keys::save1, keys::firsttime, 1.0 / 3.0);
+        access.write_real(keys::progress.section, keys::progress.name, 111);
+        access.write_real(keys::total.section, keys::total.name, 0.1);
+        access.write_real(keys::day.section, keys::day.name, 34);
+        access.write_real(keys::nextworkout.section, keys::nextworkout.name, next_workout);
+        access.write_real(keys::firsttime.section, keys::firsttime.name, 1.0 / 3.0);
         EXPECT_EQ(access.close(), close_result::written);
     }
     std::string const text = read_text(file());
@@ -329,11 +329,11 @@ TEST_F(store_fixture, reals_round_trip_exactly_and_whole_values_stay_whole)
 
     save_store fresh(directory.path());
     store_access access = fresh.open();
-    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 111);
-    EXPECT_EQ(access.read_real(keys::save1, keys::total, -1), 0.1);
-    EXPECT_EQ(access.read_real(keys::save1, keys::day, -1), 34);
-    EXPECT_EQ(access.read_real(keys::save1, keys::nextworkout, -1), next_workout);
-    EXPECT_EQ(access.read_real(keys::save1, keys::firsttime, -1), 1.0 / 3.0);
+    EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), 111);
+    EXPECT_EQ(access.read_real(keys::total.section, keys::total.name, -1), 0.1);
+    EXPECT_EQ(access.read_real(keys::day.section, keys::day.name, -1), 34);
+    EXPECT_EQ(access.read_real(keys::nextworkout.section, keys::nextworkout.name, -1), next_workout);
+    EXPECT_EQ(access.read_real(keys::firsttime.section, keys::firsttime.name, -1), 1.0 / 3.0);
 }
 
 TEST_F(store_fixture, day_keys_round_trip_in_written_order_at_any_size)
@@ -342,8 +342,8 @@ TEST_F(store_fixture, day_keys_round_trip_in_written_order_at_any_size)
     {
         store_access access = store.open();
         for (double const day : days) {
-            access.write_string(keys::date, day_key(day), date_text(date_of(day)));
-            access.write_real(keys::dailytotal, day_key(day), day * 2);
+            access.write_string(keys::date.section, day_key(day), date_text(date_of(day)));
+            access.write_real(keys::dailytotal.section, day_key(day), day * 2);
         }
         EXPECT_EQ(access.close(), close_result::written);
     }
@@ -354,8 +354,8 @@ TEST_F(store_fixture, day_keys_round_trip_in_written_order_at_any_size)
     save_store fresh(directory.path());
     store_access access = fresh.open();
     for (double const day : days) {
-        EXPECT_EQ(access.read_string(keys::date, day_key(day), ""), date_text(date_of(day)));
-        EXPECT_EQ(access.read_real(keys::dailytotal, day_key(day), -1), day * 2);
+        EXPECT_EQ(access.read_string(keys::date.section, day_key(day), ""), date_text(date_of(day)));
+        EXPECT_EQ(access.read_real(keys::dailytotal.section, day_key(day), -1), day * 2);
     }
 }
 
@@ -364,10 +364,11 @@ TEST_F(store_fixture, strings_cannot_inject_lines_or_sections)
     std::string const injection = "x\n[save1]\nProgress=999\r\n[Evil]\nkey=\0value"s;
     {
         store_access access = store.open();
-        access.write_string(keys::date, "0", injection);
-        access.write_string(keys::date, "1", "  \"quoted\" with blanks  ");
-        access.write_real(keys::save1, keys::progress, 5);
-        EXPECT_EQ(access.read_string(keys::date, "0", ""), "x [save1] Progress=999  [Evil] key= value")
+        access.write_string(keys::date.section, "0", injection);
+        access.write_string(keys::date.section, "1", "  \"quoted\" with blanks  ");
+        access.write_real(keys::progress.section, keys::progress.name, 5);
+        EXPECT_EQ(access.read_string(keys::date.section, "0", ""),
+                  "x [save1] Progress=999  [Evil] key= value")
             << "the open access already reads what the file will hold";
         EXPECT_EQ(access.close(), close_result::written);
     }
@@ -377,9 +378,9 @@ TEST_F(store_fixture, strings_cannot_inject_lines_or_sections)
 
     save_store fresh(directory.path());
     store_access access = fresh.open();
-    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 5);
-    EXPECT_EQ(access.read_string(keys::date, "0", ""), "x [save1] Progress=999  [Evil] key= value");
-    EXPECT_EQ(access.read_string(keys::date, "1", ""), "  \"quoted\" with blanks  ");
+    EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), 5);
+    EXPECT_EQ(access.read_string(keys::date.section, "0", ""), "x [save1] Progress=999  [Evil] key= value");
+    EXPECT_EQ(access.read_string(keys::date.section, "1", ""), "  \"quoted\" with blanks  ");
 }
 
 struct replace_case {
@@ -398,8 +399,8 @@ TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes)
     replace_case const& c = GetParam();
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 1);
-        access.write_string(keys::date, "0", "old");
+        access.write_real(keys::progress.section, keys::progress.name, 1);
+        access.write_string(keys::date.section, "0", "old");
         ASSERT_EQ(access.close(), close_result::written);
     }
     std::string const old_text = read_text(file());
@@ -408,7 +409,7 @@ TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes)
     files->failing = c.failing;
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 2);
+        access.write_real(keys::progress.section, keys::progress.name, 2);
         EXPECT_EQ(access.close(), c.first_close);
     }
     EXPECT_FALSE(fs::exists(temporary_path_for(file())));
@@ -420,14 +421,20 @@ TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes)
     files->failing = failing_step::none;
     {
         store_access access = store.open();
-        EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 2) << "the change stays in memory";
-        EXPECT_EQ(access.close(),
-                  c.first_close == close_result::failed ? close_result::written : close_result::unchanged);
+        EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), 2)
+            << "the change stays in memory";
+        EXPECT_EQ(access.close(), close_result::unchanged) << "a close that writes nothing retries nothing";
+    }
+    {
+        store_access access = store.open();
+        access.write_real(keys::total.section, keys::total.name, 7);
+        EXPECT_EQ(access.close(), close_result::written);
     }
     save_store fresh(directory.path());
     store_access access = fresh.open();
-    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 2);
-    EXPECT_EQ(access.read_string(keys::date, "0", ""), "old");
+    EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), 2);
+    EXPECT_EQ(access.read_string(keys::date.section, "0", ""), "old");
+    EXPECT_EQ(access.read_real(keys::total.section, keys::total.name, -1), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -448,8 +455,8 @@ TEST_F(store_fixture, a_close_without_a_change_writes_nothing)
 {
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 111);
-        access.write_string(keys::date, "0", "5/3/2026");
+        access.write_real(keys::progress.section, keys::progress.name, 111);
+        access.write_string(keys::date.section, "0", "5/3/2026");
         ASSERT_EQ(access.close(), close_result::written);
     }
     struct stat before {};
@@ -458,13 +465,13 @@ TEST_F(store_fixture, a_close_without_a_change_writes_nothing)
 
     {
         store_access access = store.open();
-        (void)access.read_real(keys::save1, keys::progress, -1);
+        (void)access.read_real(keys::progress.section, keys::progress.name, -1);
         EXPECT_EQ(access.close(), close_result::unchanged);
     }
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 111);
-        access.write_string(keys::date, "0", "5/3/2026");
+        access.write_real(keys::progress.section, keys::progress.name, 111);
+        access.write_string(keys::date.section, "0", "5/3/2026");
         EXPECT_EQ(access.close(), close_result::unchanged) << "identical values are no change";
     }
     save_store fresh(directory.path(), files);
@@ -483,15 +490,15 @@ TEST_F(store_fixture, an_unchanged_file_is_read_only_once)
     write_text(file(), "[save1]\nProgress=3\n");
     for (int frame = 0; frame < 100; ++frame) {
         store_access access = store.open();
-        ASSERT_EQ(access.read_real(keys::save1, keys::progress, -1), 3);
+        ASSERT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), 3);
     }
     EXPECT_EQ(files->files_opened_for_reading, 1);
 
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 4);
+        access.write_real(keys::progress.section, keys::progress.name, 4);
     }
-    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 4);
+    EXPECT_EQ(store.open().read_real(keys::progress.section, keys::progress.name, -1), 4);
     EXPECT_EQ(files->files_opened_for_reading, 1) << "the store's own write needs no re-read";
 }
 
@@ -499,19 +506,21 @@ TEST_F(store_fixture, edits_made_outside_between_accesses_are_picked_up)
 {
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 1);
+        access.write_real(keys::progress.section, keys::progress.name, 1);
     }
     write_text(file(), "[save1]\nProgress=22\n");
-    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 22) << "rewritten in place";
+    EXPECT_EQ(store.open().read_real(keys::progress.section, keys::progress.name, -1), 22)
+        << "rewritten in place";
 
     // The same size, but a new file renamed into place.
     fs::path const replacement = directory.path() / "replacement";
     write_text(replacement, "[save1]\nProgress=33\n");
     fs::rename(replacement, file());
-    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 33) << "replaced by rename";
+    EXPECT_EQ(store.open().read_real(keys::progress.section, keys::progress.name, -1), 33)
+        << "replaced by rename";
 
     fs::remove(file());
-    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), -1) << "deleted";
+    EXPECT_EQ(store.open().read_real(keys::progress.section, keys::progress.name, -1), -1) << "deleted";
 }
 
 TEST_F(store_fixture, unsaved_changes_are_not_lost_to_a_reload)
@@ -519,22 +528,57 @@ TEST_F(store_fixture, unsaved_changes_are_not_lost_to_a_reload)
     files->failing = failing_step::rename;
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 5);
+        access.write_real(keys::progress.section, keys::progress.name, 5);
         ASSERT_EQ(access.close(), close_result::failed);
     }
     files->failing = failing_step::none;
     write_text(file(), "[save1]\nTotal=9\n");
     store_access access = store.open();
-    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), 5);
-    EXPECT_EQ(access.close(), close_result::written);
-    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), 5);
+    EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), 5);
+    access.write_real(keys::progress.section, keys::progress.name, 5);
+    EXPECT_EQ(access.close(), close_result::written)
+        << "a write, even of the same value, brings the file up to date";
+    EXPECT_EQ(store.open().read_real(keys::progress.section, keys::progress.name, -1), 5);
+}
+
+// With the disk full, a history page that reads every frame must not try a synced write each time.
+TEST_F(store_fixture, after_a_failed_write_only_a_writing_close_tries_again)
+{
+    files->failing = failing_step::write_error;
+    {
+        store_access access = store.open();
+        access.write_real(keys::progress.section, keys::progress.name, 5);
+        access.write_string(keys::date.section, "0", "5/3/2026");
+        ASSERT_EQ(access.close(), close_result::failed);
+    }
+    int const attempts = files->files_opened_for_writing;
+    for (int frame = 0; frame < 30; ++frame) {
+        store_view view = store.view();
+        EXPECT_EQ(view.read_real(keys::progress.section, keys::progress.name, -1), 5);
+        store_access access = store.open();
+        EXPECT_EQ(access.close(), close_result::unchanged);
+    }
+    EXPECT_EQ(files->files_opened_for_writing, attempts) << "read-only closes made write attempts";
+
+    files->failing = failing_step::none;
+    {
+        store_access access = store.open();
+        access.write_real(keys::total.section, keys::total.name, 12);
+        EXPECT_EQ(access.close(), close_result::written);
+    }
+    EXPECT_EQ(files->files_opened_for_writing, attempts + 1);
+    save_store fresh(directory.path());
+    store_view view = fresh.view();
+    EXPECT_EQ(view.read_real(keys::progress.section, keys::progress.name, -1), 5);
+    EXPECT_EQ(view.read_string(keys::date.section, "0", ""), "5/3/2026");
+    EXPECT_EQ(view.read_real(keys::total.section, keys::total.name, -1), 12);
 }
 
 TEST_F(store_fixture, a_missing_file_reads_as_empty)
 {
     store_access access = store.open();
-    EXPECT_EQ(access.read_real(keys::save1, keys::progress, 12.5), 12.5);
-    EXPECT_EQ(access.read_string(keys::date, "0", "fallback"), "fallback");
+    EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, 12.5), 12.5);
+    EXPECT_EQ(access.read_string(keys::date.section, "0", "fallback"), "fallback");
     EXPECT_EQ(access.close(), close_result::unchanged);
     EXPECT_FALSE(fs::exists(file()));
 }
@@ -543,17 +587,17 @@ TEST_F(store_fixture, remove_deletes_the_file_and_forgets_every_value)
 {
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 5);
+        access.write_real(keys::progress.section, keys::progress.name, 5);
         ASSERT_EQ(access.close(), close_result::written);
     }
     EXPECT_TRUE(store.remove());
     EXPECT_FALSE(fs::exists(file()));
-    EXPECT_EQ(store.open().read_real(keys::save1, keys::progress, -1), -1);
+    EXPECT_EQ(store.open().read_real(keys::progress.section, keys::progress.name, -1), -1);
     EXPECT_TRUE(store.remove()) << "a missing file is already removed";
 
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::total, 9);
+        access.write_real(keys::total.section, keys::total.name, 9);
         ASSERT_EQ(access.close(), close_result::written);
     }
     file_layout const expected{{"save1", names{"Total"}}};
@@ -565,13 +609,13 @@ TEST_F(store_fixture, remove_drops_changes_a_failed_close_left_behind)
     files->failing = failing_step::rename;
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 5);
+        access.write_real(keys::progress.section, keys::progress.name, 5);
         ASSERT_EQ(access.close(), close_result::failed);
     }
     files->failing = failing_step::none;
     EXPECT_TRUE(store.remove());
     store_access access = store.open();
-    EXPECT_EQ(access.read_real(keys::save1, keys::progress, -1), -1);
+    EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), -1);
     EXPECT_EQ(access.close(), close_result::unchanged);
     EXPECT_FALSE(fs::exists(file()));
 }
@@ -580,22 +624,23 @@ TEST_F(store_fixture, an_access_closes_once_whether_closed_destroyed_or_moved)
 {
     {
         store_access access = store.open();
-        access.write_real(keys::save1, keys::progress, 1);
+        access.write_real(keys::progress.section, keys::progress.name, 1);
     }
-    EXPECT_EQ(save_store(directory.path()).open().read_real(keys::save1, keys::progress, -1), 1)
+    EXPECT_EQ(save_store(directory.path()).open().read_real(keys::progress.section, keys::progress.name, -1),
+              1)
         << "the destructor closed and wrote";
 
     store_access first = store.open();
-    first.write_real(keys::save1, keys::progress, 2);
+    first.write_real(keys::progress.section, keys::progress.name, 2);
     store_access second = std::move(first);
     EXPECT_EQ(first.close(), close_result::unchanged) << "a moved-from access does nothing";
-    second.write_real(keys::save1, keys::day, 3);
+    second.write_real(keys::day.section, keys::day.name, 3);
     EXPECT_EQ(second.close(), close_result::written);
     EXPECT_EQ(second.close(), close_result::unchanged);
 
     store_access third = store.open();
-    EXPECT_EQ(third.read_real(keys::save1, keys::progress, -1), 2);
-    EXPECT_EQ(third.read_real(keys::save1, keys::day, -1), 3);
+    EXPECT_EQ(third.read_real(keys::progress.section, keys::progress.name, -1), 2);
+    EXPECT_EQ(third.read_real(keys::day.section, keys::day.name, -1), 3);
 }
 
 #ifndef NDEBUG
@@ -613,7 +658,7 @@ TEST(store_mistakes, are_caught_by_assertions)
         "only one access");
     EXPECT_DEATH(store.open().write_real(keys::save1, "a=b", 1), "must not hold");
     EXPECT_DEATH(store.open().write_string("[Date]", "0", "x"), "must not hold");
-    EXPECT_DEATH(store.open().write_string(keys::date, "0\n1", "x"), "must not hold");
+    EXPECT_DEATH(store.open().write_string(keys::date.section, "0\n1", "x"), "must not hold");
 }
 #endif
 

@@ -2,15 +2,50 @@
 #pragma once
 
 #include <filesystem>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
-#include "store/date_time.h"
+#include "core/date_time.h"
+#include "core/platform.h"
+#include "platform/desktop/temporary_directory.h"
 
 namespace corelyn::testing {
+
+class recording_social final : public social_network {
+public:
+    void init() override { ++inits; }
+    void dialog(std::string_view kind, post_map const& fields) override
+    {
+        dialogs.push_back({std::string(kind), fields});
+    }
+
+    struct shown {
+        std::string kind;
+        post_map fields;
+    };
+    int inits = 0;
+    std::vector<shown> dialogs;
+};
+
+class recording_ads final : public ad_service {
+public:
+    void start(std::string_view first, std::string_view second) override
+    {
+        calls.push_back("start " + std::string(first) + " " + std::string(second));
+    }
+    void add_banner() override { calls.emplace_back("banner"); }
+    void load_interstitial() override { calls.emplace_back("load"); }
+    std::string interstitial_status() override
+    {
+        ++status_asks;
+        return status;
+    }
+    void show_interstitial() override { calls.emplace_back("show"); }
+
+    std::string status = "NotReady";
+    int status_asks = 0;
+    std::vector<std::string> calls;
+};
 
 class recording_platform final : public platform {
 public:
@@ -19,34 +54,38 @@ public:
     void open_url(std::string_view address) override { urls.emplace_back(address); }
     void keep_screen_on() override { ++screen_on; }
     bool is_ios() override { return ios; }
+    int open_integer_dialog(std::string_view prompt, int preset) override
+    {
+        dialogs.push_back({std::string(prompt), preset});
+        return static_cast<int>(dialogs.size());
+    }
+    void schedule(notification const& note) override { notifications.push_back(note); }
+    social_network& social() override { return social_network_; }
+    ad_service& ads() override { return ad_service_; }
 
+    struct dialog {
+        std::string prompt;
+        int preset;
+    };
     date_time clock = make_date_time({2026, 12, 23}, 9, 30);
     bool ios = false;
     int clicks = 0;
     int screen_on = 0;
     std::vector<std::string> urls;
+    std::vector<dialog> dialogs;  // request n is dialogs[n - 1]
+    std::vector<notification> notifications;
+    recording_social social_network_;
+    recording_ads ad_service_;
 };
 
-// A fresh directory under the system's temporary directory, removed with its contents.
+// A fresh directory of the test's own, removed with its contents.
 class scratch_dir {
 public:
-    scratch_dir()
-    {
-        std::random_device entropy;
-        path_ = std::filesystem::temp_directory_path() / ("corelyn-test-" + std::to_string(entropy()));
-        std::filesystem::create_directories(path_);
-    }
-    scratch_dir(scratch_dir const&) = delete;
-    scratch_dir& operator=(scratch_dir const&) = delete;
-    ~scratch_dir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path const& path() const { return path_; }
+    scratch_dir() : dir_("corelyn-test-") {}
+    std::filesystem::path const& path() const { return dir_.path(); }
 
 private:
-    std::filesystem::path path_;
+    temporary_directory dir_;
 };
 
 }  // namespace corelyn::testing

@@ -1,6 +1,4 @@
 // Wires the core to a platform: the SDL window, or the headless replay driver.
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/replay_driver.h"
-#include "platform/sdl_platform.h"
-#include "shell/shell.h"
+#include "platform/desktop/temporary_directory.h"
+#include "platform/replay/replay_driver.h"
+#include "platform/sdl/sdl_loop.h"
 #include "store/data_directory.h"
-#include "store/save_store.h"
 
 namespace {
 
@@ -45,33 +42,6 @@ int fail(std::string_view reason)
     return 2;
 }
 
-// A directory of its own for a replay, removed with everything in it at exit.
-class temporary_directory {
-public:
-    temporary_directory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corelyn-replay-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) != nullptr) {
-            path_ = name.data();
-        }
-    }
-    temporary_directory(temporary_directory const&) = delete;
-    temporary_directory& operator=(temporary_directory const&) = delete;
-    ~temporary_directory()
-    {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    std::filesystem::path const& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 std::optional<std::string> read_script(std::string const& name, std::string& text)
 {
     if (name == "-") {
@@ -95,12 +65,12 @@ int replay(options const& opts)
         std::cerr << "replay: " << *error << '\n';
         return 2;
     }
-    std::optional<temporary_directory> scratch;
+    std::optional<corelyn::temporary_directory> scratch;
     std::filesystem::path dir;
     if (opts.data_dir) {
         dir = *opts.data_dir;
     } else {
-        scratch.emplace();
+        scratch.emplace("corelyn-replay-");
         dir = scratch->path();
         if (dir.empty()) {
             std::cerr << "replay: cannot create a temporary directory\n";
@@ -108,39 +78,6 @@ int replay(options const& opts)
         }
     }
     return corelyn::replay::run_script(text, dir, std::cout, std::cerr);
-}
-
-std::filesystem::path asset_directory()
-{
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path beside = std::filesystem::path(base) / "assets";
-        SDL_free(base);
-        std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) {
-            return beside;
-        }
-    }
-    return CORELYN_ASSET_DIR;
-}
-
-int run_window(std::filesystem::path const& data_dir)
-{
-    std::string error;
-    auto device = corelyn::sdl_platform::create(asset_directory(), error);
-    if (!device) {
-        std::cerr << "corelyn: " << error << '\n';
-        return 1;
-    }
-    corelyn::save_store store(data_dir);
-    corelyn::shell app(*device, store);
-    corelyn::frame_input input;
-    while (device->poll(input)) {
-        app.run_frame(input);
-        device->present(app.drawing());
-        input.presses.clear();
-        device->wait_for_next_frame();
-    }
-    return 0;
 }
 
 }  // namespace
@@ -174,17 +111,16 @@ int main(int argc, char** argv)
 
     std::optional<std::filesystem::path> data_dir = opts.data_dir;
     if (!data_dir && !opts.replay) {
-        char* pref = SDL_GetPrefPath("corelyn", "dud-azevazo");
-        if (pref == nullptr) {
-            return fail(std::string("cannot find a data directory: ") + SDL_GetError());
+        std::string error;
+        data_dir = corelyn::default_data_directory(error);
+        if (!data_dir) {
+            return fail("cannot find a data directory: " + error);
         }
-        data_dir = pref;
-        SDL_free(pref);
     }
     if (data_dir) {
         if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
             return fail("cannot use data directory '" + data_dir->string() + "': " + *reason);
         }
     }
-    return opts.replay ? replay(opts) : run_window(*data_dir);
+    return opts.replay ? replay(opts) : corelyn::run_window(*data_dir);
 }

@@ -1,19 +1,20 @@
 // What draw handlers draw with: the frame's draw list, the shared colour, and read access to state.
 #pragma once
 
+#include <cassert>
 #include <string_view>
 
-#include "platform/drawing.h"
+#include "core/drawing.h"
+#include "shell/band.h"
 #include "shell/globals.h"
+#include "store/save_store.h"
 
 namespace corelyn {
 
-class save_store;
-
 class canvas {
 public:
-    canvas(draw_list& out, colour& current, globals const& vars, save_store& store)
-        : g(vars), store(store), out_(out), current_(current)
+    canvas(draw_list& out, colour& current, globals const& vars, store_reader reader)
+        : g(vars), store(reader), out_(out), current_(current)
     {
     }
 
@@ -24,10 +25,17 @@ public:
     // Draws a text starting at x.
     void text_from(int font, int x, int y, std::string_view text) { add_text(font, align::left, x, y, text); }
     void draw(image id, int x, int y, int frame = 0);
+    // Draws a button's image where its row puts it.
+    template <class Action>
+    void draw(button<Action> const& row, int frame = 0)
+    {
+        assert(row.picture && "a band without a picture has nothing to draw");
+        draw(*row.picture, row.x, row.y, frame);
+    }
 
     globals const& g;
-    // History pages read the store while they draw.
-    save_store& store;
+    // History pages read the store while they draw; drawing can only ever read it.
+    store_reader store;
 
 private:
     void add_text(int font, align a, int x, int y, std::string_view text);

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/frame_input.h"
+#include "core/enum_table.h"
+#include "core/frame_input.h"
 
 namespace corelyn {
 
@@ -28,16 +29,28 @@ enum class kind {
     reset_screen,
     oControl,
     share_post,
+    count,
 };
 
-inline constexpr std::array<std::string_view, 14> kind_names{
-    "menu_screen",     "plan_screen",     "set_screen",        "rest_screen",
-    "feedback_screen", "day_done_screen", "level_done_screen", "program_done_screen",
-    "tutorial_screen", "record_page",     "settings_screen",   "reset_screen",
-    "oControl",        "share_post",
-};
+inline constexpr std::array<enum_name<kind>, 14> kind_names{{
+    {kind::menu_screen, "menu_screen"},
+    {kind::plan_screen, "plan_screen"},
+    {kind::set_screen, "set_screen"},
+    {kind::rest_screen, "rest_screen"},
+    {kind::feedback_screen, "feedback_screen"},
+    {kind::day_done_screen, "day_done_screen"},
+    {kind::level_done_screen, "level_done_screen"},
+    {kind::program_done_screen, "program_done_screen"},
+    {kind::tutorial_screen, "tutorial_screen"},
+    {kind::record_page, "record_page"},
+    {kind::settings_screen, "settings_screen"},
+    {kind::reset_screen, "reset_screen"},
+    {kind::oControl, "oControl"},
+    {kind::share_post, "share_post"},
+}};
+static_assert(covers_in_order<kind>(kind_names), "kind_names has one row per kind, in enum order");
 
-constexpr std::string_view name_of(kind k) { return kind_names[static_cast<std::size_t>(k)]; }
+constexpr std::string_view name_of(kind k) { return kind_names[static_cast<std::size_t>(k)].name; }
 
 // A controller has a few variables of its own and the handlers below, each run by the shell
 // one at a time. Draw handlers are const: they only read state.
@@ -60,6 +73,8 @@ public:
     virtual void on_timer(shell&, int /*timer*/) {}
     virtual void on_press(shell&, point) {}
     virtual void on_step(shell&) {}
+    // Every live controller hears every answer; the one that opened the dialog knows its identifier.
+    virtual void on_dialog(shell&, dialog_answer const&) {}
     virtual void on_draw(canvas&) const {}
 
     // Frames since creation: the running animation frame of what it draws.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "store/date_time.h"
+#include "core/date_time.h"
 
 namespace corelyn {
 

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/enum_table.h"
+
 namespace corelyn {
 
-enum class link { full_version, fitness_community, social_page, more_apps };
+enum class link { full_version, fitness_community, social_page, more_apps, count };
 
 struct link_addresses {
     link id;
@@ -24,17 +26,7 @@ inline constexpr std::array<link_addresses, 4> link_table{{
     {link::more_apps, "https://apps.apple.com/us/developer/corelyn/id1000000000",
      "https://play.google.com/store/apps/developer?id=Corelyn"},
 }};
-
-constexpr bool link_table_is_indexed_by_id()
-{
-    for (std::size_t i = 0; i < link_table.size(); ++i) {
-        if (static_cast<std::size_t>(link_table[i].id) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(link_table_is_indexed_by_id(), "link_table rows follow the enum order");
+static_assert(covers_in_order<link>(link_table), "link_table has one row per link, in enum order");
 
 constexpr std::string_view address_of(link l, bool ios)
 {

@@ -1,57 +1,55 @@
-// The main menu's creation steps, bands and drawing.
+// The main menu's buttons, creation steps and drawing.
 #include "shell/menu_screen.h"
 
-#include <variant>
-
-#include "shell/links.h"
 #include "store/save_store.h"
 
 namespace corelyn {
 namespace {
 
-// A band either changes the room or opens a web page.
-using menu_action = std::variant<room, link>;
+using row = menu_screen::row;
+constexpr auto armed = arming_need::armed;
 
-constexpr span row(int lo, int hi) { return {lo, hi}; }
+constexpr row training{image::spr_training, 320, 570, {between(525, 600)}, armed, room::rm_training};
+constexpr row full_version{image::spr_fullversion, 320, 640, {between(600, 675)}, armed, link::full_version};
+constexpr row community{image::spr_fitnesscommunity, 320,   710,
+                        {between(675, 745)},         armed, link::fitness_community};
+constexpr row record{image::spr_record, 320, 780, {between(745, 815)}, armed, room::rm_record};
+constexpr row social_page{image::spr_fb_icon, 500, 850, {between(815, 900), above(430)}, armed,
+                          link::social_page};
+constexpr row more_apps{image::spr_moreapps, 140, 850, {between(815, 900), below(230)}, armed,
+                        link::more_apps};
+constexpr row settings{image::spr_setting, 320, 850, {between(815, 900), between(235, 405)}, armed,
+                       room::rm_setting};
 
-constexpr std::array<band<menu_action>, 7> menu_bands{{
-    {row(525, 600), whole_width, true, room::rm_training},
-    {row(600, 675), whole_width, true, link::full_version},
-    {row(675, 745), whole_width, true, link::fitness_community},
-    {row(745, 815), whole_width, true, room::rm_record},
-    {row(815, 900), row(430, INT_MAX), true, link::social_page},
-    {row(815, 900), row(INT_MIN, 230), true, link::more_apps},
-    {row(815, 900), row(235, 405), true, room::rm_setting},
-}};
-static_assert(bands_are_disjoint(menu_bands), "the menu's bands must not overlap");
+// In the order the bands are tested.
+constexpr std::array menu_buttons{training,    full_version, community, record,
+                                  social_page, more_apps,    settings};
+static_assert(bands_are_disjoint(menu_buttons), "the menu's bands must not overlap");
+static_assert(images_fit_their_bands(menu_buttons), "every menu image lies inside its band");
 
 // The icon turns one frame every eight frames of the menu's life.
 constexpr long icon_frame_period = 8;
 
 }  // namespace
 
-void menu_screen::on_create(shell& s)
+menu_screen::menu_screen() : screen(kind::menu_screen, menu_buttons, 0) {}
+
+void menu_screen::created(shell& s)
 {
-    con.start(s);
     s.device().keep_screen_on();
     s.g().title = "Dud Azevazo";
     auto store = s.store().open();
-    s.g().nextworkout = store.read_real(keys::save1, keys::nextworkout, s.device().now());
+    s.g().nextworkout = store.read(keys::nextworkout);
 }
 
-void menu_screen::on_timer(shell&, int timer) { con.on_timer(timer); }
-
-void menu_screen::on_press(shell& s, point p)
+void menu_screen::act(shell& s, menu_action const& action)
 {
-    take_bands(menu_bands, p, con.armed(), [&s](menu_action const& action) {
-        if (auto const* target = std::get_if<room>(&action)) {
-            s.go_to_room(*target);
-        } else {
-            // The platform is asked at the moment the band is taken.
-            s.device().open_url(address_of(std::get<link>(action), s.device().is_ios()));
-        }
-    });
-    s.play_click();
+    if (auto const* target = std::get_if<room>(&action)) {
+        s.go_to_room(*target);
+    } else {
+        // The platform is asked at the moment the band is taken.
+        s.device().open_url(address_of(std::get<link>(action), s.device().is_ios()));
+    }
 }
 
 void menu_screen::on_draw(canvas& c) const
@@ -59,13 +57,13 @@ void menu_screen::on_draw(canvas& c) const
     draw_header(c);
     int const icon_frames = info(image::spr_icon).frames;
     c.draw(image::spr_icon, 320, 400, static_cast<int>((age() / icon_frame_period) % icon_frames));
-    c.draw(image::spr_training, 320, 570);
-    c.draw(image::spr_fullversion, 320, 640);
-    c.draw(image::spr_fitnesscommunity, 320, 710);
-    c.draw(image::spr_record, 320, 780);
-    c.draw(image::spr_setting, 320, 850);
-    c.draw(image::spr_moreapps, 140, 850);
-    c.draw(image::spr_fb_icon, 500, 850);
+    c.draw(training);
+    c.draw(full_version);
+    c.draw(community);
+    c.draw(record);
+    c.draw(settings);
+    c.draw(more_apps);
+    c.draw(social_page);
 }
 
 }  // namespace corelyn

@@ -1,24 +1,26 @@
 // The main menu: the home screen of rm_start, leading to the other rooms and the web links.
 #pragma once
 
-#include "shell/controller.h"
+#include <variant>
+
+#include "shell/links.h"
+#include "shell/room.h"
 #include "shell/screen.h"
 
 namespace corelyn {
 
-class menu_screen final : public controller {
-public:
-    menu_screen() : controller(kind::menu_screen) {}
+// A band of the menu either changes the room or opens a web page.
+using menu_action = std::variant<room, link>;
 
-    void on_create(shell& s) override;
-    void on_timer(shell& s, int timer) override;
-    void on_press(shell& s, point p) override;
+class menu_screen final : public screen<menu_action> {
+public:
+    menu_screen();
+
     void on_draw(canvas& c) const override;
 
-    bool armed() const { return con.armed(); }
-
 private:
-    arming con{0};
+    void created(shell& s) override;
+    void act(shell& s, menu_action const& action) override;
 };
 
 }  // namespace corelyn

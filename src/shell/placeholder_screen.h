@@ -3,23 +3,22 @@
 
 #include <optional>
 
-#include "shell/controller.h"
+#include "shell/room.h"
+#include "shell/screen.h"
 
 namespace corelyn {
 
-class placeholder_screen final : public controller {
+class placeholder_screen final : public screen<room> {
 public:
     // Stands in for the room's first screen, under that screen's kind and page number.
-    explicit placeholder_screen(kind stands_for, std::optional<int> page = std::nullopt)
-        : controller(stands_for), page_(page)
-    {
-    }
+    explicit placeholder_screen(kind stands_for, std::optional<int> page = std::nullopt);
 
     std::optional<int> number() const override { return page_; }
-    void on_press(shell& s, point p) override;
     void on_draw(canvas& c) const override;
 
 private:
+    void act(shell& s, room const& target) override { s.go_to_room(target); }
+
     std::optional<int> page_;
 };
 

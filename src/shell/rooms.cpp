@@ -1,4 +1,4 @@
-// The first controller of every room, in one table.
+// The first controller of every room, in one table, and the controllers that outlive rooms.
 #include "shell/rooms.h"
 
 #include <array>
@@ -11,18 +11,23 @@
 namespace corelyn {
 namespace {
 
-using opener = void (*)(shell&);
-
-constexpr std::array<opener, 4> room_openers{
-    [](shell& s) { s.create<menu_screen>(); },
-    [](shell& s) { s.create<placeholder_screen>(kind::plan_screen); },
-    [](shell& s) { s.create<placeholder_screen>(kind::record_page, 1); },
-    [](shell& s) { s.create<placeholder_screen>(kind::settings_screen); },
+struct room_opener {
+    room id;
+    void (*open)(shell&);
 };
-static_assert(room_openers.size() == room_names.size(), "every room has its first screen");
+
+constexpr std::array<room_opener, 4> room_openers{{
+    {room::rm_start, [](shell& s) { s.create<menu_screen>(); }},
+    {room::rm_training, [](shell& s) { s.create<placeholder_screen>(kind::plan_screen); }},
+    {room::rm_record, [](shell& s) { s.create<placeholder_screen>(kind::record_page, 1); }},
+    {room::rm_setting, [](shell& s) { s.create<placeholder_screen>(kind::settings_screen); }},
+}};
+static_assert(covers_in_order<room>(room_openers), "every room has its first screen, in enum order");
 
 }  // namespace
 
-void open_room(shell& s, room r) { room_openers[static_cast<std::size_t>(r)](s); }
+void open_room(shell& s, room r) { room_openers[static_cast<std::size_t>(r)].open(s); }
+
+void create_lasting_controllers(shell&) {}
 
 }  // namespace corelyn

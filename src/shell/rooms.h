@@ -1,4 +1,4 @@
-// Which controllers a room opens on: the one table that gives every room its first screen.
+// Which controllers a room opens on, and which live across rooms: the one table of first screens.
 #pragma once
 
 #include "shell/room.h"
@@ -7,7 +7,10 @@ namespace corelyn {
 
 class shell;
 
-// Creates the controllers that entering the room begins with.
+// Creates the controller that entering the room begins with.
 void open_room(shell& s, room r);
+
+// Creates, at launch and after every restart, the controllers that outlive room changes.
+void create_lasting_controllers(shell& s);
 
 }  // namespace corelyn

@@ -1,55 +1,92 @@
-// What every screen shares: the arming delay, walking a band table, and the header line.
+// The screen base: what every screen shares. A screen declares its button table, whether it is
+// armed and on which timer, its actions and its drawing; the base runs the bands in table order,
+// then plays the click, so no screen can forget either.
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <optional>
+#include <span>
 
-#include "platform/frame_input.h"
+#include "core/frame_input.h"
 #include "shell/band.h"
 #include "shell/canvas.h"
+#include "shell/controller.h"
 #include "shell/shell.h"
 
 namespace corelyn {
 
 // An armed screen takes no tap on its armed bands until its arming timer has run out.
-class arming {
-public:
-    static constexpr int delay_frames = 15;
-
-    explicit constexpr arming(int timer) : timer_(timer) {}
-
-    // On creation, and on every page turn of a screen that re-arms.
-    void start(shell& s)
-    {
-        flag_ = 0;
-        s.set_timer(timer_, delay_frames);
-    }
-    void on_timer(int n)
-    {
-        if (n == timer_) {
-            flag_ = 1;
-        }
-    }
-    bool armed() const { return flag_ == 1; }
-
-private:
-    int timer_;
-    int flag_ = 0;
-};
-
-// Tests every band in table order, none skipped because an earlier one matched, and carries
-// out the action of each band that holds the press (armed bands only while armed).
-template <class Action, std::size_t n, class Act>
-void take_bands(std::array<band<Action>, n> const& bands, point p, bool armed, Act&& act)
-{
-    for (auto const& b : bands) {
-        if (b.holds(p) && (armed || !b.needs_arming)) {
-            act(b.action);
-        }
-    }
-}
+inline constexpr int arming_delay_frames = 15;
 
 // The header line of the screens that have one: "Corelyn " and the title, in font 1.
 void draw_header(canvas& c);
+
+template <class Action>
+class screen : public controller {
+public:
+    using row = button<Action>;
+
+    // Whether the arming flag (`con`, `Done` on the set screen) is 1.
+    bool armed() const { return flag_ == 1; }
+
+protected:
+    // arming_timer names the timer that arms the screen, or nothing for a screen without arming.
+    screen(kind k, std::span<row const> rows, std::optional<int> arming_timer)
+        : controller(k), rows_(rows), arming_timer_(arming_timer)
+    {
+    }
+
+    // The screen's own creation steps, run right after the arming has started.
+    virtual void created(shell&) {}
+    // A timer other than the arming timer ran out.
+    virtual void timer_ran_out(shell&, int /*timer*/) {}
+    // Carries out the action of a band that took the press.
+    virtual void act(shell& s, Action const& action) = 0;
+    // A test that a press must pass before any band is tried; every press passes by default.
+    virtual bool takes(point) const { return true; }
+
+    // Drops back to unarmed for another delay, as the tutorial does on every page turn.
+    void rearm(shell& s)
+    {
+        assert(arming_timer_ && "only an armed screen re-arms");
+        flag_ = 0;
+        s.set_timer(*arming_timer_, arming_delay_frames);
+    }
+
+private:
+    void on_create(shell& s) final
+    {
+        if (arming_timer_) {
+            rearm(s);
+        }
+        created(s);
+    }
+
+    void on_timer(shell& s, int timer) final
+    {
+        if (arming_timer_ && timer == *arming_timer_) {
+            flag_ = 1;
+        } else {
+            timer_ran_out(s, timer);
+        }
+    }
+
+    // Each band is tested by itself, none skipped because an earlier one matched; a band that
+    // needs arming acts only while armed. The click comes last, on every press.
+    void on_press(shell& s, point p) final
+    {
+        if (takes(p)) {
+            for (row const& r : rows_) {
+                if (r.area.holds(p) && (r.needs == arming_need::at_once || armed())) {
+                    act(s, r.action);
+                }
+            }
+        }
+        s.play_click();
+    }
+
+    std::span<row const> rows_;
+    std::optional<int> arming_timer_;
+    int flag_ = 0;
+};
 
 }  // namespace corelyn

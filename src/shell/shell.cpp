@@ -52,6 +52,13 @@ void shell::end(controller& c)
     }
 }
 
+// The app begins in rm_start, and the controllers that live across rooms begin with it.
+void shell::launch()
+{
+    enter(room::rm_start);
+    create_lasting_controllers(*this);
+}
+
 void shell::enter(room r)
 {
     for (auto const& c : controllers_) {
@@ -82,7 +89,7 @@ void shell::settle()
             }
             globals_ = globals{};
             colour_ = colour::black;
-            enter(room::rm_start);
+            launch();
         } else {
             room const target = *pending_room_;
             pending_room_.reset();
@@ -96,7 +103,7 @@ void shell::run_frame(frame_input const& input)
     ++frame_;
     if (!launched_) {
         launched_ = true;
-        enter(room::rm_start);
+        launch();
     }
 
     // Each phase serves the controllers alive when it began, so a controller created by a
@@ -120,6 +127,11 @@ void shell::run_frame(frame_input const& input)
             }
         }
     });
+    for (dialog_answer const& answer : input.answers) {
+        each_live([this, &answer](controller& c) {
+            run(c, [this, &answer](controller& self) { self.on_dialog(*this, answer); });
+        });
+    }
     for (point const p : input.presses) {
         each_live(
             [this, p](controller& c) { run(c, [this, p](controller& self) { self.on_press(*this, p); }); });
@@ -128,7 +140,7 @@ void shell::run_frame(frame_input const& input)
     each_live([](controller& c) { ++c.age_; });
 
     drawing_.items.clear();
-    canvas cv(drawing_, colour_, globals_, store_);
+    canvas cv(drawing_, colour_, globals_, store_reader(store_));
     each_live([&cv](controller const& c) { c.on_draw(cv); });
 
     std::erase_if(controllers_, [](auto const& c) { return !c->alive_; });

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/drawing.h"
-#include "platform/frame_input.h"
-#include "platform/platform.h"
+#include "core/drawing.h"
+#include "core/frame_input.h"
+#include "core/platform.h"
 #include "shell/controller.h"
 #include "shell/globals.h"
 #include "shell/room.h"
@@ -75,6 +75,7 @@ private:
     template <class Handler>
     void run(controller& c, Handler&& handler);
     void settle();
+    void launch();
     void enter(room r);
     void end(controller& c);
 

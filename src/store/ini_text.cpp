@@ -205,10 +205,53 @@ std::optional<double> parse_real(std::string_view text)
 
 std::string format_real(double value)
 {
+    assert(std::isfinite(value) && "only finite numbers have a decimal text");
+    if (value == 0.0) {
+        return "0";  // also for -0, which reads back equal
+    }
+    // The scientific form gives the shortest digits that read back exactly; they are then laid
+    // out in plain decimal, since other tools and hand edits misread exponents such as 1e+05.
     std::array<char, 32> buffer{};
-    auto const [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    assert(error == std::errc{} && "32 characters hold any double in shortest form");
-    return std::string(buffer.data(), end);
+    auto const [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    assert(error == std::errc{} && "32 characters hold any double in scientific form");
+    std::string_view const scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    std::size_t const e = scientific.find('e');
+    std::string_view mantissa = scientific.substr(0, e);
+    bool const negative = mantissa.front() == '-';
+    if (negative) {
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (char const c : mantissa) {
+        if (c != '.') {
+            digits += c;
+        }
+    }
+    int exponent = 0;
+    std::string_view exponent_text = scientific.substr(e + 1);
+    if (exponent_text.front() == '+') {
+        exponent_text.remove_prefix(1);
+    }
+    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+
+    // The number of digits before the decimal point.
+    int const point = exponent + 1;
+    int const count = static_cast<int>(digits.size());
+    std::string text = negative ? "-" : "";
+    if (point >= count) {
+        text += digits;
+        text.append(static_cast<std::size_t>(point - count), '0');
+    } else if (point > 0) {
+        text += digits.substr(0, static_cast<std::size_t>(point));
+        text += '.';
+        text += digits.substr(static_cast<std::size_t>(point));
+    } else {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-point), '0');
+        text += digits;
+    }
+    return text;
 }
 
 }  // namespace corelyn

@@ -74,7 +74,7 @@ std::string format_ini(ini_document const& document);
 // (including nan, inf, an out-of-range exponent or trailing characters) is nothing.
 std::optional<double> parse_real(std::string_view text);
 
-// The shortest text that parse_real reads back as exactly value.
+// The shortest plain decimal text (no exponent) that parse_real reads back as exactly value.
 std::string format_real(double value);
 
 }  // namespace corelyn

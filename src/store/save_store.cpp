@@ -40,6 +40,7 @@ std::string day_key(double day)
 struct save_store::state {
     std::filesystem::path file;
     std::shared_ptr<file_system> files;
+    save_store::clock now;
     ini_document document;
     // The version of the file the document was read from or last written as; nothing when it is
     // unknown, so the next open reads the file.
@@ -72,9 +73,14 @@ struct save_store::state {
         loaded = current;
     }
 
-    close_result write_if_dirty()
+    // Only an access that wrote something writes the file: one that changed a value, or one that
+    // wrote at all while earlier changes still wait after a failed write. A screen that only reads
+    // (a history page reads every frame) thus never turns a full disk into thirty synced write
+    // attempts a second, and the next handler that writes brings the file up to date.
+    close_result close(bool changed, bool wrote)
     {
-        if (!dirty) {
+        access_open = false;
+        if (!changed && !(wrote && dirty)) {
             return close_result::unchanged;
         }
         if (!replace_file(*files, file, format_ini(document))) {
@@ -84,86 +90,145 @@ struct save_store::state {
         loaded = files->stat(file);
         return close_result::written;
     }
+
+    [[nodiscard]] ini_entry const* find(std::string_view section, std::string_view key) const
+    {
+        ini_section const* found = document.find(section);
+        return found == nullptr ? nullptr : found->find(key);
+    }
+
+    // Returns whether the stored text changed.
+    bool set(std::string_view section, std::string_view key, std::string_view value, bool quoted)
+    {
+        assert(is_plain_name(section) && "a section name must not hold '[', ']', '=' or a line break");
+        assert(is_plain_name(key) && "a key must not hold '[', ']', '=' or a line break");
+        bool const changed = document.section(section).set(key, value, quoted);
+        dirty = dirty || changed;
+        return changed;
+    }
 };
 
-store_access::store_access(save_store& store) : store_(&store) {}
+store_view::store_view(save_store& store) : store_(&store) {}
 
-store_access::store_access(store_access&& other) noexcept : store_(std::exchange(other.store_, nullptr)) {}
+store_view::store_view(store_view&& other) noexcept : store_(std::exchange(other.store_, nullptr)) {}
 
-store_access::~store_access()
+store_view::~store_view() { close(); }
+
+save_store& store_view::store() const
 {
-    if (store_ != nullptr) {
-        close();
+    assert(store_ != nullptr && "using an access that was closed or moved from");
+    return *store_;
+}
+
+save_store* store_view::release() { return std::exchange(store_, nullptr); }
+
+void store_view::close()
+{
+    if (save_store* owner = release()) {
+        owner->state_->close(false, false);
     }
 }
 
-double store_access::read_real(std::string_view section, std::string_view key, double fallback) const
+double store_view::read_real(std::string_view section, std::string_view key, double fallback) const
 {
-    assert(store_ != nullptr && "reading through an access that was closed or moved from");
-    ini_section const* found_section = store_->state_->document.find(section);
-    if (found_section == nullptr) {
-        return fallback;
-    }
-    ini_entry const* entry = found_section->find(key);
+    ini_entry const* entry = store().state_->find(section, key);
     if (entry == nullptr) {
         return fallback;
     }
     return parse_real(entry->value).value_or(fallback);
 }
 
-std::string store_access::read_string(std::string_view section, std::string_view key,
-                                      std::string_view fallback) const
+std::string store_view::read_string(std::string_view section, std::string_view key,
+                                    std::string_view fallback) const
 {
-    assert(store_ != nullptr && "reading through an access that was closed or moved from");
-    ini_section const* found_section = store_->state_->document.find(section);
-    if (found_section == nullptr) {
-        return std::string(fallback);
-    }
-    ini_entry const* entry = found_section->find(key);
+    ini_entry const* entry = store().state_->find(section, key);
     return std::string(entry == nullptr ? fallback : std::string_view(entry->value));
 }
 
+double store_view::read(keys::real const& key) const
+{
+    return read_real(key.section, key.name, key.fallback);
+}
+
+date_time store_view::read(keys::clock_time const& key) const
+{
+    ini_entry const* entry = store().state_->find(key.section, key.name);
+    if (entry != nullptr) {
+        if (auto const value = parse_real(entry->value)) {
+            return *value;
+        }
+    }
+    save_store::clock const& now = store().state_->now;
+    assert(now && "a store that reads a date-time key needs a clock for its default");
+    return now();
+}
+
+std::string store_view::read(keys::day_text const& key, double day) const
+{
+    return read_string(key.section, day_key(day), key.fallback);
+}
+
+double store_view::read(keys::day_real const& key, double day) const
+{
+    return read_real(key.section, day_key(day), key.fallback);
+}
+
+store_access::~store_access() { close(); }
+
 void store_access::write_real(std::string_view section, std::string_view key, double value)
 {
-    assert(store_ != nullptr && "writing through an access that was closed or moved from");
-    assert(is_plain_name(section) && "a section name must not hold '[', ']', '=' or a line break");
-    assert(is_plain_name(key) && "a key must not hold '[', ']', '=' or a line break");
     assert(std::isfinite(value) && "a stored real must be finite to read back");
-    save_store::state& state = *store_->state_;
-    state.dirty = state.document.section(section).set(key, format_real(value), false) || state.dirty;
+    wrote_ = true;
+    changed_ = store().state_->set(section, key, format_real(value), false) || changed_;
 }
 
 void store_access::write_string(std::string_view section, std::string_view key, std::string_view value)
 {
-    assert(store_ != nullptr && "writing through an access that was closed or moved from");
-    assert(is_plain_name(section) && "a section name must not hold '[', ']', '=' or a line break");
-    assert(is_plain_name(key) && "a key must not hold '[', ']', '=' or a line break");
-    save_store::state& state = *store_->state_;
-    state.dirty = state.document.section(section).set(key, value, true) || state.dirty;
+    wrote_ = true;
+    changed_ = store().state_->set(section, key, value, true) || changed_;
+}
+
+void store_access::write(keys::real const& key, double value) { write_real(key.section, key.name, value); }
+
+void store_access::write(keys::clock_time const& key, date_time value)
+{
+    write_real(key.section, key.name, value);
+}
+
+void store_access::write(keys::day_text const& key, double day, std::string_view text)
+{
+    write_string(key.section, day_key(day), text);
+}
+
+void store_access::write(keys::day_real const& key, double day, double value)
+{
+    write_real(key.section, day_key(day), value);
 }
 
 close_result store_access::close()
 {
-    if (store_ == nullptr) {
+    save_store* owner = release();
+    if (owner == nullptr) {
         return close_result::unchanged;
     }
-    save_store::state& state = *std::exchange(store_, nullptr)->state_;
-    close_result const result = state.write_if_dirty();
-    state.access_open = false;
-    return result;
+    bool const wrote = std::exchange(wrote_, false);
+    return owner->state_->close(std::exchange(changed_, false), wrote);
 }
 
-save_store::save_store(std::filesystem::path directory)
-    : save_store(std::move(directory), std::make_shared<posix_file_system>())
+store_view store_reader::open() const { return store_.view(); }
+
+save_store::save_store(std::filesystem::path directory, clock now)
+    : save_store(std::move(directory), std::make_shared<posix_file_system>(), std::move(now))
 {
 }
 
-save_store::save_store(std::filesystem::path directory, std::shared_ptr<file_system> files)
+save_store::save_store(std::filesystem::path directory, std::shared_ptr<file_system> files, clock now)
     : state_(std::make_unique<state>())
 {
     assert(files != nullptr && "the store needs file operations");
     state_->file = std::move(directory) / store_file_name;
     state_->files = std::move(files);
+    state_->now = std::move(now);
 }
 
 save_store::~save_store()
@@ -177,6 +242,14 @@ store_access save_store::open()
     state_->refresh();
     state_->access_open = true;
     return store_access(*this);
+}
+
+store_view save_store::view()
+{
+    assert(!state_->access_open && "only one access to the store may be open at a time");
+    state_->refresh();
+    state_->access_open = true;
+    return store_view(*this);
 }
 
 bool save_store::remove()

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "core/date_time.h"
+#include "store/keys.h"
 
 namespace corelyn {
 
@@ -13,72 +17,107 @@ class save_store;
 
 inline constexpr std::string_view store_file_name = "savedata.ini";
 
-// Sections and keys, spelled as the file has them (names are case-sensitive).
-namespace keys {
-inline constexpr std::string_view save1 = "save1";
-inline constexpr std::string_view date = "Date";
-inline constexpr std::string_view dailytotal = "Dailytotal";
-inline constexpr std::string_view progress = "Progress";
-inline constexpr std::string_view total = "Total";
-inline constexpr std::string_view day = "Day";
-inline constexpr std::string_view nextworkout = "Nextworkout";
-inline constexpr std::string_view firsttime = "Firsttime";
-}  // namespace keys
-
 // The key of a training day: its number in plain decimal at any size, no exponent, no fraction.
 std::string day_key(double day);
 
 enum class close_result {
-    unchanged,  // nothing was changed, nothing was written
+    unchanged,  // this access changed nothing, so nothing was written
     written,    // the file on disk now holds every write
-    failed,     // the old file is untouched; the changes stay in memory and the next close retries
+    failed,     // the old file is untouched; the changes stay in memory for the next changing close
 };
 
-// One access to the store: open, a few reads and writes, close, all within one handler.
-// Destroying an access that was not closed closes it.
-class store_access {
+// A read-only access to the store: open, a few reads, close, all within one handler. Draw handlers
+// get only this, so drawing can never write the file. Destroying a view that was not closed closes it.
+class store_view {
 public:
-    store_access(store_access&& other) noexcept;
-    store_access& operator=(store_access&&) = delete;
-    store_access(store_access const&) = delete;
-    store_access& operator=(store_access const&) = delete;
-    ~store_access();
+    store_view(store_view&& other) noexcept;
+    store_view& operator=(store_view&&) = delete;
+    store_view(store_view const&) = delete;
+    store_view& operator=(store_view const&) = delete;
+    ~store_view();
 
-    // A missing section or key, or a real that does not read as a finite number, yields fallback.
+    // Every read yields the key's default where the section or key is missing or unreadable.
+    [[nodiscard]] double read(keys::real const& key) const;
+    [[nodiscard]] date_time read(keys::clock_time const& key) const;
+    [[nodiscard]] std::string read(keys::day_text const& key, double day) const;
+    [[nodiscard]] double read(keys::day_real const& key, double day) const;
+
+    // Reads by section and key name, for tools and tests that look at the file as INI text.
     [[nodiscard]] double read_real(std::string_view section, std::string_view key, double fallback) const;
     [[nodiscard]] std::string read_string(std::string_view section, std::string_view key,
                                           std::string_view fallback) const;
-    void write_real(std::string_view section, std::string_view key, double value);
-    // Line breaks and other control characters in value are written as blanks, so a value can
+
+    void close();
+
+protected:
+    friend class save_store;
+    explicit store_view(save_store& store);
+    [[nodiscard]] save_store& store() const;
+    // Ends the access; returns the store it belonged to, or nothing if it had ended already.
+    save_store* release();
+
+private:
+    save_store* store_;
+};
+
+// A read-write access: a view that can also write. Its close writes the file if it changed anything.
+class store_access : public store_view {
+public:
+    store_access(store_access&& other) noexcept = default;
+    ~store_access();
+
+    void write(keys::real const& key, double value);
+    void write(keys::clock_time const& key, date_time value);
+    // Line breaks and other control characters in text are written as blanks, so a value can
     // never start a line or a section of its own.
+    void write(keys::day_text const& key, double day, std::string_view text);
+    void write(keys::day_real const& key, double day, double value);
+
+    void write_real(std::string_view section, std::string_view key, double value);
     void write_string(std::string_view section, std::string_view key, std::string_view value);
 
     close_result close();
 
 private:
     friend class save_store;
-    explicit store_access(save_store& store);
-    save_store* store_;
+    explicit store_access(save_store& store) : store_view(store) {}
+    bool changed_ = false;  // a write changed a stored text
+    bool wrote_ = false;    // a write was made at all
+};
+
+// What draw handlers may do with the store: open a read-only view.
+class store_reader {
+public:
+    explicit store_reader(save_store& store) : store_(store) {}
+    [[nodiscard]] store_view open() const;
+
+private:
+    save_store& store_;
 };
 
 class save_store {
 public:
-    // The store keeps "savedata.ini" in directory, which must exist.
-    explicit save_store(std::filesystem::path directory);
+    using clock = std::function<date_time()>;
+
+    // The store keeps "savedata.ini" in directory, which must exist. The clock gives the default of
+    // keys whose default is the current date-time.
+    explicit save_store(std::filesystem::path directory, clock now = {});
     // The same, with the file operations given (tests inject failures through this).
-    save_store(std::filesystem::path directory, std::shared_ptr<file_system> files);
+    save_store(std::filesystem::path directory, std::shared_ptr<file_system> files, clock now = {});
     save_store(save_store const&) = delete;
     save_store& operator=(save_store const&) = delete;
     ~save_store();
 
-    // Asserts that no other access is open.
+    // Each asserts that no other access is open.
     [[nodiscard]] store_access open();
+    [[nodiscard]] store_view view();
     // Deletes "savedata.ini"; every read yields its default afterwards. Asserts no access is open.
     bool remove();
 
     [[nodiscard]] std::filesystem::path const& file() const;
 
 private:
+    friend class store_view;
     friend class store_access;
     struct state;
     std::unique_ptr<state> state_;

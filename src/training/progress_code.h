@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/drawing.h"
+#include "core/drawing.h"
 
 namespace corelyn {
 
@@ -21,7 +21,6 @@ constexpr int code_level(int code) { return code / 100; }
 constexpr int code_stage(int code) { return (code / 10) % 10; }
 constexpr int code_difficulty(int code) { return code % 10; }
 
-inline constexpr int default_code = 111;
 inline constexpr int code_count = 72;
 
 // The code a stored value names, or nothing. The save file keeps the code as a real number,
@@ -29,14 +28,16 @@ inline constexpr int code_count = 72;
 // int well defined before wholeness is checked.
 constexpr std::optional<int> as_code(double value)
 {
-    if (!(value >= 111 && value <= 833))
+    if (!(value >= 111 && value <= 833)) {
         return std::nullopt;
-    const int code = static_cast<int>(value);
-    if (code != value)
+    }
+    int const code = static_cast<int>(value);
+    if (code != value) {
         return std::nullopt;
-    const int level = code_level(code);
-    const int stage = code_stage(code);
-    const int difficulty = code_difficulty(code);
+    }
+    int const level = code_level(code);
+    int const stage = code_stage(code);
+    int const difficulty = code_difficulty(code);
     if (level < 1 || level > 8 || stage < 1 || stage > 3 || difficulty < 1 || difficulty > 3) {
         return std::nullopt;
     }
@@ -66,33 +67,37 @@ inline constexpr std::array<stage_row, 3> stage_table{{
 
 constexpr std::optional<stage_row> stage_for(double value)
 {
-    const auto code = as_code(value);
-    if (!code)
+    auto const code = as_code(value);
+    if (!code) {
         return std::nullopt;
+    }
     return stage_table[static_cast<std::size_t>(code_stage(*code) - 1)];
 }
 
 constexpr std::optional<int> rest_seconds(double value)
 {
-    const auto row = stage_for(value);
-    if (!row)
+    auto const row = stage_for(value);
+    if (!row) {
         return std::nullopt;
+    }
     return row->rest_seconds;
 }
 
 constexpr std::optional<image> stage_bar_image(double value)
 {
-    const auto row = stage_for(value);
-    if (!row)
+    auto const row = stage_for(value);
+    if (!row) {
         return std::nullopt;
+    }
     return row->bar;
 }
 
 constexpr std::optional<std::string_view> stage_percent_text(double value)
 {
-    const auto row = stage_for(value);
-    if (!row)
+    auto const row = stage_for(value);
+    if (!row) {
         return std::nullopt;
+    }
     return row->percent_text;
 }
 

@@ -110,11 +110,13 @@ constexpr bool codes_are_the_valid_codes_in_order()
     for (int level = 1; level <= 8; ++level) {
         for (int stage = 1; stage <= 3; ++stage) {
             for (int difficulty = 1; difficulty <= 3; ++difficulty) {
-                const plan_entry& entry = training_plan[static_cast<std::size_t>(next++)];
-                if (entry.code != make_code(level, stage, difficulty))
+                plan_entry const& entry = training_plan[static_cast<std::size_t>(next++)];
+                if (entry.code != make_code(level, stage, difficulty)) {
                     return false;
-                if (entry.code <= previous || !is_valid_code(entry.code))
+                }
+                if (entry.code <= previous || !is_valid_code(entry.code)) {
                     return false;
+                }
                 previous = entry.code;
             }
         }
@@ -125,29 +127,32 @@ constexpr bool codes_are_the_valid_codes_in_order()
 constexpr bool every_row_round_trips_and_indexes_itself()
 {
     for (std::size_t i = 0; i < training_plan.size(); ++i) {
-        const int code = training_plan[i].code;
-        const int rebuilt = make_code(code_level(code), code_stage(code), code_difficulty(code));
-        if (rebuilt != code || code_index(code) != static_cast<int>(i))
+        int const code = training_plan[i].code;
+        int const rebuilt = make_code(code_level(code), code_stage(code), code_difficulty(code));
+        if (rebuilt != code || code_index(code) != static_cast<int>(i)) {
             return false;
+        }
     }
     return true;
 }
 
 constexpr bool every_level_matches_its_code()
 {
-    for (const plan_entry& entry : training_plan) {
-        if (entry.plan.level != code_level(entry.code))
+    for (plan_entry const& entry : training_plan) {
+        if (entry.plan.level != code_level(entry.code)) {
             return false;
+        }
     }
     return true;
 }
 
 constexpr bool every_count_is_in_range()
 {
-    for (const plan_entry& entry : training_plan) {
+    for (plan_entry const& entry : training_plan) {
         for (int count : {entry.plan.set1, entry.plan.set2, entry.plan.set3}) {
-            if (count < 3 || count > 100)
+            if (count < 3 || count > 100) {
                 return false;
+            }
         }
     }
     return true;
@@ -166,9 +171,10 @@ static_assert(plan_checks::every_count_is_in_range(), "every set count lies in 3
 // Validation comes first, so indexing by digits never leaves the table.
 constexpr std::optional<plan_row> plan_for(double value)
 {
-    const auto code = as_code(value);
-    if (!code)
+    auto const code = as_code(value);
+    if (!code) {
         return std::nullopt;
+    }
     return training_plan[static_cast<std::size_t>(code_index(*code))].plan;
 }
 

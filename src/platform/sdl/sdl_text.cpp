@@ -1,5 +1,5 @@
 // Opens the app's fonts, renders lines of text into cached textures and draws them on the canvas.
-#include "platform/sdl_text.h"
+#include "platform/sdl/sdl_text.h"
 
 #include <algorithm>
 #include <cassert>

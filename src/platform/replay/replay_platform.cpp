@@ -1,5 +1,5 @@
 // Prints the replay trace and serves the scripted clock.
-#include "platform/replay_platform.h"
+#include "platform/replay/replay_platform.h"
 
 #include <cstdio>
 #include <variant>
@@ -68,6 +68,66 @@ void replay_platform::open_url(std::string_view address)
 }
 
 void replay_platform::keep_screen_on() { line() << "keep_screen_on\n"; }
+
+int replay_platform::open_integer_dialog(std::string_view prompt, int preset)
+{
+    line() << "dialog ";
+    write_quoted(out_, prompt);
+    out_ << ' ' << preset << '\n';
+    open_dialogs_.push_back(++last_request_);
+    return last_request_;
+}
+
+std::optional<dialog_answer> replay_platform::answer_oldest(bool confirmed, double number)
+{
+    if (open_dialogs_.empty()) {
+        return std::nullopt;
+    }
+    int const request = open_dialogs_.front();
+    open_dialogs_.pop_front();
+    return dialog_answer{request, confirmed, confirmed ? number : 0.0};
+}
+
+void replay_platform::schedule(notification const& note)
+{
+    line() << "notify ";
+    write_quoted(out_, iso_text(note.fire_at));
+    for (std::string_view const field :
+         {std::string_view(note.title), std::string_view(note.body), std::string_view(note.data)}) {
+        out_ << ' ';
+        write_quoted(out_, field);
+    }
+    out_ << '\n';
+}
+
+void replay_social::init() { trace_.line() << "facebook init\n"; }
+
+void replay_social::dialog(std::string_view kind, post_map const& fields)
+{
+    std::ostream& out = trace_.line() << "facebook " << kind;
+    for (post_field const& field : fields) {
+        out << ' ';
+        write_quoted(out, field.key);
+        out << ' ';
+        write_quoted(out, field.value);
+    }
+    out << '\n';
+}
+
+void replay_ads::start(std::string_view first_unit, std::string_view second_unit)
+{
+    std::ostream& out = trace_.line() << "ads start ";
+    write_quoted(out, first_unit);
+    out << ' ';
+    write_quoted(out, second_unit);
+    out << '\n';
+}
+
+void replay_ads::add_banner() { trace_.line() << "ads banner\n"; }
+
+void replay_ads::load_interstitial() { trace_.line() << "ads load\n"; }
+
+void replay_ads::show_interstitial() { trace_.line() << "ads show\n"; }
 
 void replay_platform::room_entered(room r) { line() << "room " << corelyn::name_of(r) << '\n'; }
 

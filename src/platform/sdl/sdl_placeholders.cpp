@@ -1,5 +1,5 @@
 // Draws the placeholder art: soft rounded boxes sized like the finished images, labelled with their names.
-#include "platform/sdl_placeholders.h"
+#include "platform/sdl/sdl_placeholders.h"
 
 #include <algorithm>
 #include <cassert>

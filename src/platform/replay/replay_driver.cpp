@@ -1,10 +1,11 @@
 // Feeds a parsed replay script to the shell, one frame per wait step or press.
-#include "platform/replay_driver.h"
+#include "platform/replay/replay_driver.h"
 
 #include <variant>
 
-#include "platform/replay_platform.h"
-#include "platform/replay_script.h"
+#include "platform/desktop/local_clock.h"
+#include "platform/replay/replay_platform.h"
+#include "platform/replay/replay_script.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
 
@@ -28,7 +29,7 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
     }
 
     replay_platform device(trace, local_now());
-    save_store store(data_dir);
+    save_store store(data_dir, [&device] { return device.now(); });
     shell app(device, store, &device);
 
     auto const run_frame = [&](frame_input const& input) {
@@ -36,6 +37,7 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
         app.run_frame(input);
     };
 
+    bool failed = false;
     for (script_line const& line : std::get<script>(parsed)) {
         std::visit(overloaded{
                        [&](wait_frames const& w) {
@@ -44,14 +46,32 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
                            }
                        },
                        [&](press const& p) {
-                           run_frame({{point{p.x, p.y}}});
+                           frame_input input;
+                           input.presses.push_back(point{p.x, p.y});
+                           run_frame(input);
                        },
                        [&](set_clock const& c) { device.set_clock(c.at); },
                        [&](set_platform const& p) { device.set_ios(p.ios); },
                        [&](set_seed const& s) { app.seed(s.value); },
                        [&](dump const&) { device.dump(app.drawing()); },
+                       [&](answer_dialog const& a) {
+                           auto const answer = device.answer_oldest(a.confirmed, a.number);
+                           if (!answer) {
+                               errors << "replay: line " << line.number << ": no dialog is open\n";
+                               failed = true;
+                               return;
+                           }
+                           frame_input input;
+                           input.answers.push_back(*answer);
+                           run_frame(input);
+                       },
+                       [&](set_ad_status const& a) { device.set_ad_status(a.status); },
                    },
                    line.what);
+        if (failed) {
+            trace.flush();
+            return 2;
+        }
     }
     trace.flush();
     return 0;

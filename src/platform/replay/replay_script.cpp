@@ -1,5 +1,5 @@
 // Parses replay scripts strictly: an unknown command or a wrong argument names its line.
-#include "platform/replay_script.h"
+#include "platform/replay/replay_script.h"
 
 #include <charconv>
 #include <optional>
@@ -154,6 +154,28 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
             return *e;
         }
         return dump{};
+    }
+    if (verb == "answer") {
+        if (auto e = expect(1, "answer N")) {
+            return *e;
+        }
+        auto const n = whole<long long>(words[1]);
+        if (!n) {
+            return "answer takes a whole number";
+        }
+        return answer_dialog{true, static_cast<double>(*n)};
+    }
+    if (verb == "cancel") {
+        if (auto e = expect(0, "cancel")) {
+            return *e;
+        }
+        return answer_dialog{false, 0};
+    }
+    if (verb == "ads") {
+        if (arguments != 2 || words[1] != "status") {
+            return "usage: ads status TEXT";
+        }
+        return set_ad_status{std::string(words[2])};
     }
     return "unknown command '" + std::string(verb) + "'";
 }

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "store/date_time.h"
+#include "core/date_time.h"
 
 namespace corelyn::replay {
 
@@ -28,8 +28,18 @@ struct set_seed {
     std::uint32_t value;
 };
 struct dump {};
+// Runs one frame in which the oldest open dialog is answered: confirmed with number, or cancelled.
+struct answer_dialog {
+    bool confirmed;
+    double number;
+};
+// The interstitial status the advertising service reports from now on.
+struct set_ad_status {
+    std::string status;
+};
 
-using command = std::variant<wait_frames, press, set_clock, set_platform, set_seed, dump>;
+using command =
+    std::variant<wait_frames, press, set_clock, set_platform, set_seed, dump, answer_dialog, set_ad_status>;
 
 struct script_line {
     int number;

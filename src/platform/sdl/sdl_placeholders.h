@@ -6,8 +6,8 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/drawing.h"
-#include "platform/sdl_text.h"
+#include "core/drawing.h"
+#include "platform/sdl/sdl_text.h"
 
 namespace corelyn {
 

@@ -24,8 +24,18 @@ civil_date date_of(date_time value);
 
 date_time add_days(date_time value, int days);
 
-// The device's current local wall-clock time.
-date_time local_now();
+// The wall-clock time of day of a date-time, to the whole second (rounded to the millisecond
+// first, so 09:30 that arithmetic left a hair short still reads 09:30:00).
+struct clock_time_of_day {
+    int hour;
+    int minute;
+    int second;
+    bool operator==(clock_time_of_day const&) const = default;
+};
+clock_time_of_day time_of_day(date_time value);
+
+// "YYYY-MM-DD HH:MM:SS", for traces and logs.
+std::string iso_text(date_time value);
 
 // "day/month/year" without leading zeros: the fifth of March 2026 is "5/3/2026".
 std::string date_text(civil_date date);

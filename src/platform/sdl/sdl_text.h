@@ -13,8 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/drawing.h"
-#include "platform/sdl_handles.h"
+#include "core/drawing.h"
+#include "platform/sdl/sdl_handles.h"
 
 namespace corelyn {
 

@@ -1,12 +1,13 @@
 // Opens the SDL window, renderer, fonts and audio, and runs one frame's input, drawing and pacing.
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 #include <algorithm>
 #include <cassert>
 #include <type_traits>
 #include <variant>
 
-#include "platform/sdl_placeholders.h"
+#include "platform/desktop/local_clock.h"
+#include "platform/sdl/sdl_placeholders.h"
 
 namespace corelyn {
 
@@ -158,9 +159,14 @@ void sdl_platform::keep_screen_on() { SDL_DisableScreenSaver(); }
 
 bool sdl_platform::is_ios() { return std::string_view(SDL_GetPlatform()) == "iOS"; }
 
+int sdl_platform::open_integer_dialog(std::string_view, int) { return ++last_request_; }
+
+void sdl_platform::schedule(notification const&) {}
+
 bool sdl_platform::poll(frame_input& input)
 {
     input.presses.clear();
+    input.answers.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {

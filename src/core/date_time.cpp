@@ -1,10 +1,10 @@
 // Calendar arithmetic for date-times counted in days since 1899-12-30 local time.
-#include "store/date_time.h"
+#include "core/date_time.h"
 
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
+#include <cstdio>
 
 namespace corelyn {
 
@@ -70,15 +70,31 @@ civil_date date_of(date_time value)
 
 date_time add_days(date_time value, int days) { return value + days; }
 
-date_time local_now()
+clock_time_of_day time_of_day(date_time value)
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    double const second = local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-    return make_date_time({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour,
-                          local.tm_min, second);
+    if (!std::isfinite(value)) {
+        return {0, 0, 0};
+    }
+    double const milliseconds = std::round((value - std::floor(value)) * 86400000.0);
+    auto seconds = static_cast<int>(milliseconds / 1000.0);
+    if (seconds >= 86400) {
+        seconds = 86399;
+    }
+    return {seconds / 3600, seconds / 60 % 60, seconds % 60};
+}
+
+std::string iso_text(date_time value)
+{
+    // A time of day that rounds up to midnight belongs to the next day.
+    double const milliseconds = std::round((value - std::floor(value)) * 86400000.0);
+    date_time const day = milliseconds >= 86400000.0 ? std::floor(value) + 1 : value;
+    civil_date const date = date_of(day);
+    clock_time_of_day const time =
+        milliseconds >= 86400000.0 ? clock_time_of_day{0, 0, 0} : time_of_day(value);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
+                  time.hour, time.minute, time.second);
+    return text;
 }
 
 std::string date_text(civil_date date)

@@ -9,13 +9,29 @@
 #include <string>
 #include <string_view>
 
-#include "platform/drawing.h"
-#include "platform/frame_input.h"
-#include "platform/platform.h"
-#include "platform/sdl_handles.h"
-#include "platform/sdl_text.h"
+#include "core/drawing.h"
+#include "core/frame_input.h"
+#include "core/platform.h"
+#include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/sdl_text.h"
 
 namespace corelyn {
+
+// Stand-ins until the desktop has its own social share and house adverts: they do nothing.
+class quiet_social final : public social_network {
+public:
+    void init() override {}
+    void dialog(std::string_view, post_map const&) override {}
+};
+
+class quiet_ads final : public ad_service {
+public:
+    void start(std::string_view, std::string_view) override {}
+    void add_banner() override {}
+    void load_interstitial() override {}
+    std::string interstitial_status() override { return "NotReady"; }
+    void show_interstitial() override {}
+};
 
 // Only one may exist at a time, since it owns SDL's initialisation.
 class sdl_platform final : public platform {
@@ -34,6 +50,10 @@ public:
     void open_url(std::string_view address) override;
     void keep_screen_on() override;
     bool is_ios() override;
+    int open_integer_dialog(std::string_view prompt, int preset) override;
+    void schedule(notification const& note) override;
+    social_network& social() override { return social_; }
+    ad_service& ads() override { return ads_; }
 
     // Drains the event queue and fills input with this frame's left-button presses that began
     // inside the canvas, in canvas units, replacing whatever input held. Returns false once the
@@ -61,6 +81,10 @@ private:
     scoped_quit audio_subsystem_;
     scoped_quit mixer_;
     chunk_handle click_;
+
+    quiet_social social_;
+    quiet_ads ads_;
+    int last_request_ = 0;
 
     std::optional<draw_list> on_screen_;
     bool needs_repaint_ = true;

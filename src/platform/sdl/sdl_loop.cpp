@@ -1,0 +1,65 @@
+// Runs the shell in the SDL window: input, one frame of the core, present, then sleep to the beat.
+#include "platform/sdl/sdl_loop.h"
+
+#include <SDL.h>
+
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "platform/sdl/sdl_platform.h"
+#include "shell/shell.h"
+#include "store/save_store.h"
+
+namespace corelyn {
+
+namespace {
+
+// The assets beside the executable where it was installed with them, else those of the source tree.
+std::filesystem::path asset_directory()
+{
+    if (char* base = SDL_GetBasePath()) {
+        std::filesystem::path beside = std::filesystem::path(base) / "assets";
+        SDL_free(base);
+        std::error_code ec;
+        if (std::filesystem::is_directory(beside, ec)) {
+            return beside;
+        }
+    }
+    return CORELYN_ASSET_DIR;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> default_data_directory(std::string& error)
+{
+    char* pref = SDL_GetPrefPath("corelyn", "dud-azevazo");
+    if (pref == nullptr) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
+    std::filesystem::path const dir = pref;
+    SDL_free(pref);
+    return dir;
+}
+
+int run_window(std::filesystem::path const& data_dir)
+{
+    std::string error;
+    auto device = sdl_platform::create(asset_directory(), error);
+    if (!device) {
+        std::cerr << "corelyn: " << error << '\n';
+        return 1;
+    }
+    save_store store(data_dir, [&device] { return device->now(); });
+    shell app(*device, store);
+    frame_input input;
+    while (device->poll(input)) {
+        app.run_frame(input);
+        device->present(app.drawing());
+        device->wait_for_next_frame();
+    }
+    return 0;
+}
+
+}  // namespace corelyn
