@@ -87,7 +87,8 @@ TEST_F(shell_test, launch_enters_rm_start_with_the_menu_in_frame_one)
 {
     frames(1);
     EXPECT_EQ(app.frame(), 1);
-    EXPECT_EQ(trace.events, (std::vector<std::string>{"room rm_start", "create menu_screen"}));
+    EXPECT_EQ(trace.events,
+              (std::vector<std::string>{"room rm_start", "create menu_screen", "create oControl"}));
     EXPECT_EQ(app.current_room(), room::rm_start);
 }
 
@@ -162,25 +163,25 @@ TEST_F(shell_test, a_room_change_waits_for_the_handler_to_finish)
 TEST_F(shell_test, restart_ends_every_controller_and_begins_as_at_launch)
 {
     frames(1);
-    auto& lasting = add(kind::oControl);
+    auto& lasting = add(kind::share_post);
     lasting.lasting = true;
     auto& p = add(kind::reset_screen);
     app.g().progress = 533;
     p.pressed = [](shell& s, probe&) { s.restart(); };
     press(320, 100);
-    std::vector<std::string> const tail(trace.events.end() - 6, trace.events.end());
-    EXPECT_EQ(tail,
-              (std::vector<std::string>{"restart", "destroy menu_screen", "destroy oControl",
-                                        "destroy reset_screen", "room rm_start", "create menu_screen"}));
+    std::vector<std::string> const tail(trace.events.end() - 8, trace.events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"restart", "destroy menu_screen", "destroy oControl",
+                                              "destroy share_post", "destroy reset_screen", "room rm_start",
+                                              "create menu_screen", "create oControl"}));
     EXPECT_EQ(app.g().progress, 0);
     EXPECT_EQ(app.g().title, "Dud Azevazo");
-    EXPECT_EQ(app.live().size(), 1U);
+    EXPECT_EQ(app.live().size(), 2U);
 }
 
 TEST_F(shell_test, a_lasting_controller_lives_on_across_room_changes)
 {
     frames(1);
-    auto& lasting = add(kind::oControl);
+    auto& lasting = add(kind::share_post);
     lasting.lasting = true;
     auto& p = add(kind::plan_screen);
     p.pressed = [](shell& s, probe&) { s.go_to_room(room::rm_setting); };
@@ -188,7 +189,7 @@ TEST_F(shell_test, a_lasting_controller_lives_on_across_room_changes)
     std::vector<kind> kinds;
     for (auto const* c : app.live())
         kinds.push_back(c->what());
-    EXPECT_EQ(kinds, (std::vector<kind>{kind::oControl, kind::settings_screen}));
+    EXPECT_EQ(kinds, (std::vector<kind>{kind::oControl, kind::share_post, kind::settings_screen}));
 }
 
 TEST_F(shell_test, choices_repeat_for_the_same_seed)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "outreach/oControl.h"
 #include "shell/menu_screen.h"
 #include "shell/placeholder_screen.h"
 #include "shell/shell.h"
@@ -28,6 +29,8 @@ static_assert(covers_in_order<room>(room_openers), "every room has its first scr
 
 void open_room(shell& s, room r) { room_openers[static_cast<std::size_t>(r)].open(s); }
 
-void create_lasting_controllers(shell&) {}
+// The adverts start once per launch: the service is started, the banner added and the
+// interstitial shown at most once until a restart.
+void create_lasting_controllers(shell& s) { s.create<oControl>(); }
 
 }  // namespace corelyn

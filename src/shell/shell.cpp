@@ -152,10 +152,10 @@ void shell::destroy_self()
     end(*running_.back());
 }
 
-void shell::destroy_all(kind k)
+void shell::destroy_all(kind k, std::string_view variant)
 {
     for (auto const& c : controllers_) {
-        if (c->what() == k) {
+        if (c->what() == k && (variant.empty() || c->variant() == variant)) {
             end(*c);
         }
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "core/drawing.h"
@@ -50,7 +51,8 @@ public:
     }
     // The rest of the running handler still runs; then the controller gets no more calls.
     void destroy_self();
-    void destroy_all(kind k);
+    // Destroys every live controller of the kind, or only those of the given variant.
+    void destroy_all(kind k, std::string_view variant = {});
     // Takes effect once the running handler has finished.
     void go_to_room(room r);
     // Takes effect once the running handler has finished: every controller ends and the app
