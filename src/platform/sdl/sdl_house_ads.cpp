@@ -116,13 +116,14 @@ void draw_banner(SDL_Renderer* renderer, text_renderer& text)
     fill_rounded(renderer, get, get.h / 2.0F, teal);
     text.draw_fitted(renderer, label_font, white, "Get it", get.x + get.w / 2.0F, cy, get.w - 24.0F);
 
+    // The title stays below its font's full size, so title and line below read as one block.
     float const words_left = badge_x + radius;
     float const words_width = get.x - 16.0F - words_left;
     float const words_centre = words_left + words_width / 2.0F;
-    text.draw_fitted(renderer, title_font, ink, "Full Version", words_centre, cy - 13.0F, words_width);
+    text.draw_fitted(renderer, title_font, ink, "Full Version", words_centre, cy - 12.0F, 0.6F * words_width);
     text.draw_fitted(renderer, body_font, muted, "Train without adverts", words_centre, cy + 20.0F,
                      words_width);
-    draw_advert_tag(renderer, text, strip.x + strip.w - 150.0F - 84.0F, strip.y - 6.0F, gold, ink);
+    draw_advert_tag(renderer, text, strip.x + 2.0F * radius - 4.0F, strip.y - 8.0F, gold, ink);
 }
 
 void draw_panel(SDL_Renderer* renderer, text_renderer& text)
