@@ -1,0 +1,313 @@
+// The training day through the shell: the overview and fitness test, sets and rests with the
+// stored total, the counted day and its reminder, the feedback and result bands, the tutorials.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "outreach/share_post.h"
+#include "shell/links.h"
+#include "shell/shell.h"
+#include "store/save_store.h"
+#include "test_support.h"
+#include "training/feedback_screen.h"
+#include "training/plan_screen.h"
+#include "training/reminder.h"
+
+namespace corelyn {
+namespace {
+
+constexpr int menu_training_y = 570;
+constexpr int start_y = 750;
+constexpr int tutorial_y = 750;
+constexpr int done_y = 850;
+constexpr int go_on_y = 850;
+
+// One app on a store of its own; the save file may be written by hand before the first frame.
+struct day_run {
+    testing::recording_platform device;
+    testing::scratch_dir dir;
+    save_store store{dir.path(), [this] { return device.clock; }};
+    shell app{device, store};
+
+    void save_file(std::string const& text)
+    {
+        std::ofstream(dir.path() / store_file_name, std::ios::binary) << text;
+    }
+    // A store that has passed the fitness test and holds the code and total.
+    void stored(double progress, double total = 0, double day = 0)
+    {
+        auto s = store.open();
+        s.write(keys::firsttime, 0);
+        s.write(keys::progress, progress);
+        s.write(keys::total, total);
+        s.write(keys::day, day);
+    }
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            app.run_frame({});
+        }
+    }
+    void press(int y) { app.run_frame({{point{320, y}}}); }
+    // A press once the screen in front has been armed for a frame.
+    void armed_press(int y)
+    {
+        frames(15);
+        press(y);
+    }
+    void answer(int request, bool confirmed, double number)
+    {
+        frame_input input;
+        input.answers.push_back({request, confirmed, number});
+        app.run_frame(input);
+    }
+
+    // From launch to the overview, through the main menu once it is armed.
+    void enter_training() { armed_press(menu_training_y); }
+    // From launch to the set screen of set 1.
+    void start_workout()
+    {
+        enter_training();
+        press(start_y);
+    }
+    // From launch to the set screen of set 3, ending each rest by its continue band.
+    void reach_third_set()
+    {
+        start_workout();
+        for (int step = 0; step < 4; ++step) {
+            armed_press(done_y);
+        }
+    }
+    void reach_feedback()
+    {
+        reach_third_set();
+        armed_press(done_y);
+    }
+
+    // The one screen alive, whatever else lives beside it.
+    kind screen() const
+    {
+        std::vector<kind> screens;
+        for (controller const* c : app.live()) {
+            if (c->what() != kind::oControl && c->what() != kind::share_post) {
+                screens.push_back(c->what());
+            }
+        }
+        EXPECT_EQ(screens.size(), 1U) << "exactly one screen is alive";
+        return screens.empty() ? kind::count : screens.front();
+    }
+    int live(kind k) const
+    {
+        auto const all = app.live();
+        return static_cast<int>(
+            std::count_if(all.begin(), all.end(), [k](auto* c) { return c->what() == k; }));
+    }
+    double read(keys::real const& key) { return store.view().read(key); }
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (auto const& item : app.drawing().items) {
+            if (auto const* t = std::get_if<text_item>(&item)) {
+                out.push_back(t->text);
+            }
+        }
+        return out;
+    }
+    std::vector<image> images() const
+    {
+        std::vector<image> out;
+        for (auto const& item : app.drawing().items) {
+            if (auto const* i = std::get_if<image_item>(&item)) {
+                out.push_back(i->id);
+            }
+        }
+        return out;
+    }
+};
+
+// Whole days on stored codes: "Total" after every set, the rests' length in frames, the day's
+// entries, the reminder and the code the feedback stores.
+TEST(training_day, a_whole_day_adds_each_set_counts_the_day_and_steps_the_code)
+{
+    struct day_case {
+        int code;
+        double total_before;
+        double day_before;
+        int sets[3];
+        int rest_frames;
+        feedback_choice choice;
+        int y;
+        int next_code;
+        kind result;
+    };
+    day_case const cases[] = {
+        {111, 500, 0, {4, 3, 3}, 60 * 30, feedback_choice::too_hard, 650, 111, kind::day_done_screen},
+        {523, 99990, 4, {60, 60, 60}, 90 * 30, feedback_choice::too_easy, 850, 533, kind::day_done_screen},
+        {313, 0, 17, {23, 26, 22}, 60 * 30, feedback_choice::just_right, 750, 313, kind::day_done_screen},
+        {133, 42, 2, {18, 20, 20}, 120 * 30, feedback_choice::too_easy, 850, 213, kind::level_done_screen},
+        {833,
+         7,
+         99,
+         {100, 100, 100},
+         120 * 30,
+         feedback_choice::too_easy,
+         850,
+         833,
+         kind::program_done_screen},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.code);
+        day_run run;
+        run.stored(c.code, c.total_before, c.day_before);
+        run.start_workout();
+        double total = c.total_before;
+        for (int set = 0; set < 3; ++set) {
+            SCOPED_TRACE(set + 1);
+            ASSERT_EQ(run.screen(), kind::set_screen);
+            EXPECT_EQ(run.texts().at(1), std::to_string(c.sets[set]));
+            run.armed_press(done_y);
+            total += c.sets[set];
+            EXPECT_EQ(run.read(keys::total), total);
+            EXPECT_EQ(run.app.g().total, total);
+            if (set < 2) {
+                ASSERT_EQ(run.screen(), kind::rest_screen);
+                int frames = 0;
+                while (run.screen() == kind::rest_screen && frames <= 120 * 30) {
+                    run.frames(1);
+                    ++frames;
+                }
+                EXPECT_EQ(frames, c.rest_frames);
+            }
+        }
+        ASSERT_EQ(run.screen(), kind::feedback_screen);
+        // The day counts before the answer.
+        double const sum = c.sets[0] + c.sets[1] + c.sets[2];
+        date_time const in_two_days = add_days(run.device.clock, 2);
+        auto view = run.store.view();
+        EXPECT_EQ(view.read(keys::day), c.day_before + 1);
+        EXPECT_EQ(view.read(keys::nextworkout), in_two_days);
+        EXPECT_EQ(view.read(keys::date, c.day_before), "23/12/2026");
+        EXPECT_EQ(view.read(keys::dailytotal, c.day_before), sum);
+        EXPECT_EQ(view.read(keys::progress), c.code);
+        view.close();
+        EXPECT_EQ(run.app.g().daysfollowed, c.day_before + 1);
+        EXPECT_EQ(run.app.g().dailytotal, sum);
+        ASSERT_EQ(run.device.notifications.size(), 1U);
+        notification const& note = run.device.notifications[0];
+        EXPECT_EQ(note.fire_at, in_two_days);
+        EXPECT_EQ(note.title, "Time to Workout!");
+        EXPECT_NE(std::find(reminder_sayings.begin(), reminder_sayings.end(), note.body),
+                  reminder_sayings.end());
+        EXPECT_EQ(note.data, "daily_reward");
+
+        run.armed_press(c.y);
+        EXPECT_EQ(run.screen(), c.result);
+        EXPECT_EQ(run.read(keys::progress), c.next_code);
+        // Memory keeps the day's code and level until the overview loads them again.
+        EXPECT_EQ(run.app.g().progress, c.code);
+        EXPECT_EQ(run.app.g().level, code_level(c.code));
+    }
+}
+
+TEST(training_day, the_countdown_and_a_continue_press_in_one_frame_make_one_set_screen)
+{
+    for (int const early : {0, 1}) {
+        SCOPED_TRACE(early);
+        day_run run;
+        run.start_workout();
+        run.armed_press(done_y);
+        ASSERT_EQ(run.screen(), kind::rest_screen);
+        // The rest was created in the frame of the press; its last tick falls 1800 frames later.
+        run.frames(60 * 30 - 1 - early);
+        ASSERT_EQ(run.screen(), kind::rest_screen);
+        run.press(go_on_y);
+        EXPECT_EQ(run.screen(), kind::set_screen);
+        EXPECT_EQ(run.live(kind::set_screen), 1);
+        run.frames(40);
+        EXPECT_EQ(run.live(kind::set_screen), 1);
+        EXPECT_EQ(run.app.g().set, 2);
+        EXPECT_EQ(run.read(keys::total), 4);
+    }
+}
+
+// Each press that hands over lies on a band of the screen it creates; the new screen ignores
+// that spot for its first 15 frames and takes it on the sixteenth.
+TEST(training_day, the_press_that_creates_a_screen_never_acts_on_it)
+{
+    struct hand_over_case {
+        char const* name;
+        std::function<void(day_run&)> reach;  // up to the frame before the press
+        int y;
+        kind created;
+    };
+    hand_over_case const cases[] = {
+        {"overview start", [](day_run& r) { r.enter_training(); }, start_y, kind::set_screen},
+        {"set tutorial",
+         [](day_run& r) {
+             r.start_workout();
+             r.frames(15);
+         },
+         tutorial_y, kind::tutorial_screen},
+        {"set done",
+         [](day_run& r) {
+             r.start_workout();
+             r.frames(15);
+         },
+         done_y, kind::rest_screen},
+        {"rest continue",
+         [](day_run& r) {
+             r.start_workout();
+             r.armed_press(done_y);
+             r.frames(15);
+         },
+         go_on_y, kind::set_screen},
+        {"tutorial done",
+         [](day_run& r) {
+             r.start_workout();
+             r.armed_press(tutorial_y);
+         },
+         done_y, kind::set_screen},
+        {"third set done",
+         [](day_run& r) {
+             r.reach_third_set();
+             r.frames(15);
+         },
+         done_y, kind::feedback_screen},
+        {"too easy",
+         [](day_run& r) {
+             r.reach_feedback();
+             r.frames(15);
+         },
+         done_y, kind::day_done_screen},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        day_run run;
+        c.reach(run);
+        run.press(c.y);
+        ASSERT_EQ(run.screen(), c.created);
+        draw_list const first = run.app.drawing();
+        double const total = run.read(keys::total);
+        for (int frame = 2; frame <= 15; ++frame) {
+            run.press(c.y);
+            ASSERT_EQ(run.screen(), c.created) << "frame " << frame << " of the new screen";
+            ASSERT_EQ(run.app.drawing(), first) << "frame " << frame << " of the new screen";
+        }
+        EXPECT_EQ(run.read(keys::total), total);
+        EXPECT_TRUE(run.device.urls.empty());
+        run.press(c.y);
+        bool const acted = run.app.current_room() != room::rm_training || run.screen() != c.created ||
+                           run.app.drawing() != first;
+        EXPECT_TRUE(acted) << "the sixteenth frame takes the press";
+    }
+}
+
+}  // namespace
+}  // namespace corelyn
