@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -306,6 +308,265 @@ TEST(training_day, the_press_that_creates_a_screen_never_acts_on_it)
         bool const acted = run.app.current_room() != room::rm_training || run.screen() != c.created ||
                            run.app.drawing() != first;
         EXPECT_TRUE(acted) << "the sixteenth frame takes the press";
+    }
+}
+
+TEST(training_overview, the_fitness_test_is_asked_until_an_answer_of_its_own_is_confirmed)
+{
+    day_run run;
+    run.enter_training();
+    ASSERT_EQ(run.device.dialogs.size(), 1U);
+    EXPECT_EQ(run.device.dialogs[0].prompt,
+              "To determine how fit you are , please tell us how many sit ups you can do nonstop:");
+    EXPECT_EQ(run.device.dialogs[0].preset, 10);
+    int const request = 1;
+
+    // Another request's answer and a cancel change nothing, and nothing is written.
+    run.answer(request + 1, true, 25);
+    run.answer(request, false, 0);
+    EXPECT_FALSE(std::filesystem::exists(run.store.file()));
+    EXPECT_EQ(run.app.g().progress, 111);
+
+    // Leaving and coming back asks again; only the newest request is the overview's.
+    run.press(850);
+    run.enter_training();
+    ASSERT_EQ(run.device.dialogs.size(), 2U);
+    run.answer(request, true, 25);
+    EXPECT_EQ(run.read(keys::firsttime), 1);
+    run.answer(request + 1, true, 25);
+    EXPECT_EQ(run.read(keys::firsttime), 0);
+    EXPECT_EQ(run.read(keys::progress), 113);
+    EXPECT_EQ(run.app.g().beginningset, 25);
+    // The overview, still open, follows the new code at once.
+    EXPECT_EQ(run.texts().at(4), "14x");
+
+    // Once answered it is never asked again, and a confirmed answer replaces any stored code.
+    run.press(850);
+    run.enter_training();
+    EXPECT_EQ(run.device.dialogs.size(), 2U);
+}
+
+TEST(training_overview, a_stored_value_that_is_no_code_shows_the_fresh_counts_without_a_bar)
+{
+    struct stored_case {
+        char const* file;
+        std::vector<std::string> texts;
+        bool bar;
+    };
+    stored_case const cases[] = {
+        {"[save1]\nFirsttime=0\nProgress=533\n",
+         {"Corelyn Dud Azevazo", "Progress of Level 5", "66 %", "Set Of Sit Ups For Today", "65x", "65x",
+          "65x"},
+         true},
+        {"[save1]\nFirsttime=0\nProgress=134\n",
+         {"Corelyn Dud Azevazo", "Progress of Level 1", "Set Of Sit Ups For Today", "4x", "3x", "3x"},
+         false},
+        {"[save1]\nFirsttime=0\nProgress=1e300\n",
+         {"Corelyn Dud Azevazo", "Progress of Level 1", "Set Of Sit Ups For Today", "4x", "3x", "3x"},
+         false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        day_run run;
+        run.save_file(c.file);
+        run.enter_training();
+        EXPECT_EQ(run.texts(), c.texts);
+        auto const images = run.images();
+        bool const bar = std::any_of(images.begin(), images.end(), [](image i) {
+            return i == image::spr_progress_bar_1 || i == image::spr_progress_bar_2 ||
+                   i == image::spr_progress_bar_3;
+        });
+        EXPECT_EQ(bar, c.bar);
+    }
+}
+
+// The feedback's lower bounds count and the outer test takes only y > 600; a press outside the
+// bands, or on a value that is no code, stores nothing and the question stays.
+TEST(feedback, each_choice_band_with_its_bounds)
+{
+    struct band_case {
+        char const* progress;
+        int y;
+        double stored;
+        kind shown;
+    };
+    band_case const cases[] = {
+        {"122", 599, 122, kind::feedback_screen},     {"122", 600, 122, kind::feedback_screen},
+        {"122", 601, 112, kind::day_done_screen},     {"122", 699, 112, kind::day_done_screen},
+        {"122", 700, 122, kind::day_done_screen},     {"122", 799, 122, kind::day_done_screen},
+        {"122", 800, 132, kind::day_done_screen},     {"122", 899, 132, kind::day_done_screen},
+        {"122", 900, 122, kind::feedback_screen},     {"122", 950, 122, kind::feedback_screen},
+        {"110", 650, 110, kind::feedback_screen},     {"110", 850, 110, kind::feedback_screen},
+        {"111.5", 750, 111.5, kind::feedback_screen},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.progress << " at " << c.y);
+        day_run run;
+        run.save_file(std::string("[save1]\nFirsttime=0\nProgress=") + c.progress + "\n");
+        run.reach_feedback();
+        run.frames(15);
+        int const clicks = run.device.clicks;
+        run.press(c.y);
+        EXPECT_EQ(run.device.clicks, clicks + 1);
+        EXPECT_EQ(run.screen(), c.shown);
+        EXPECT_EQ(run.read(keys::progress), c.stored);
+    }
+}
+
+// A day counted on a damaged store never crashes, and its entries go where its "Day" says.
+TEST(feedback, a_damaged_day_count_or_total_still_counts_the_day)
+{
+    struct damaged_case {
+        char const* day;
+        char const* total;
+        double day_after;
+        double key;
+        double total_after;
+    };
+    damaged_case const cases[] = {
+        {"-3", "12", -2, -3, 22},
+        {"2.5", "x", 3.5, 2, 10},
+        {"1e300", "1e300", 1e300, 1e300, 1e300},
+        {"many", "100080", 1, 0, 100090},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.day);
+        day_run run;
+        run.save_file(std::string("[save1]\nFirsttime=0\nDay=") + c.day + "\nTotal=" + c.total + "\n");
+        run.reach_feedback();
+        auto view = run.store.view();
+        EXPECT_EQ(view.read(keys::day), c.day_after);
+        EXPECT_EQ(view.read(keys::dailytotal, c.key), 10);
+        EXPECT_EQ(view.read(keys::total), c.total_after);
+        view.close();
+        std::ifstream in(run.store.file());
+        std::string const text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_FALSE(std::regex_search(text, std::regex("[0-9][eE]"))) << "numbers are plain decimal:\n"
+                                                                       << text;
+    }
+}
+
+TEST(feedback, each_counted_day_schedules_one_more_reminder_with_any_of_the_sayings)
+{
+    day_run run;
+    run.frames(1);
+    std::set<std::string> bodies;
+    for (int day = 0; day < 160; ++day) {
+        run.app.create<feedback_screen>();
+    }
+    ASSERT_EQ(run.device.notifications.size(), 160U);
+    for (notification const& note : run.device.notifications) {
+        bodies.insert(note.body);
+    }
+    EXPECT_EQ(bodies, std::set<std::string>(reminder_sayings.begin(), reminder_sayings.end()));
+}
+
+TEST(result_screens, each_band_with_its_bounds)
+{
+    struct band_case {
+        int code;  // stage 3 too easy: a level or programme result; otherwise an ordinary day
+        int y;
+        int urls;
+        int shares;
+        room in;
+    };
+    band_case const cases[] = {
+        {111, 699, 0, 0, room::rm_training}, {111, 700, 0, 0, room::rm_training},
+        {111, 701, 1, 0, room::rm_training}, {111, 799, 1, 0, room::rm_training},
+        {111, 800, 0, 0, room::rm_training}, {111, 850, 0, 0, room::rm_record},
+        {111, 900, 0, 0, room::rm_training}, {133, 600, 0, 0, room::rm_training},
+        {133, 650, 1, 0, room::rm_training}, {133, 700, 0, 0, room::rm_training},
+        {133, 750, 0, 1, room::rm_training}, {133, 800, 0, 0, room::rm_training},
+        {133, 899, 0, 0, room::rm_record},   {833, 650, 1, 0, room::rm_training},
+        {833, 750, 0, 1, room::rm_training}, {833, 850, 0, 0, room::rm_record},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << " at " << c.y);
+        day_run run;
+        run.stored(c.code);
+        run.reach_feedback();
+        run.armed_press(850);
+        // Unarmed, nothing acts.
+        run.press(c.y);
+        EXPECT_TRUE(run.device.urls.empty());
+        run.armed_press(c.y);
+        EXPECT_EQ(static_cast<int>(run.device.urls.size()), c.urls);
+        if (c.urls == 1) {
+            EXPECT_EQ(run.device.urls[0], address_of(link::full_version, false));
+        }
+        EXPECT_EQ(run.live(kind::share_post), c.shares);
+        EXPECT_EQ(run.app.current_room(), c.in);
+    }
+}
+
+TEST(result_screens, continue_ends_every_share_request_of_the_screen)
+{
+    day_run run;
+    run.stored(833, 100, 9);
+    run.reach_feedback();
+    run.armed_press(850);
+    ASSERT_EQ(run.screen(), kind::program_done_screen);
+    run.armed_press(750);
+    run.press(750);
+    EXPECT_EQ(run.live(kind::share_post), 2);
+    ASSERT_EQ(run.device.social_network_.dialogs.size(), 2U);
+    EXPECT_EQ(run.device.social_network_.dialogs[1].fields.at(0).value,
+              "I have finished level 8. I have done a total of 400 sit ups in 10 training days.");
+    run.press(850);
+    EXPECT_EQ(run.live(kind::share_post), 0);
+    EXPECT_EQ(run.app.current_room(), room::rm_record);
+}
+
+// Each set's tutorial pages through its own pictures with a fresh delay after each turn, and hands
+// back the same set with the total untouched; done acts at once.
+TEST(tutorial, pages_rearm_and_return_to_the_same_set)
+{
+    struct tutorial_case {
+        int set;
+        char const* title;
+        std::size_t pages;
+    };
+    tutorial_case const cases[] = {
+        {1, "Regular Sit Up", 3}, {2, "Upper Abs Sit Up", 3}, {3, "Lower Dud Azevazo", 4}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.set);
+        day_run run;
+        run.stored(523, 1000);
+        run.start_workout();
+        for (int set = 1; set < c.set; ++set) {
+            run.armed_press(done_y);
+            run.armed_press(go_on_y);
+        }
+        double const total = run.read(keys::total);
+        run.armed_press(tutorial_y);
+        ASSERT_EQ(run.screen(), kind::tutorial_screen);
+        std::vector<image> pictures;
+        while (run.screen() == kind::tutorial_screen) {
+            ASSERT_LE(pictures.size(), c.pages);
+            EXPECT_EQ(run.texts().at(0), c.title);
+            pictures.push_back(run.images().at(0));
+            // A continue on the fifteenth frame since the page showed turns nothing.
+            run.frames(13);
+            run.press(tutorial_y);
+            ASSERT_EQ(run.images().at(0), pictures.back());
+            run.press(tutorial_y);
+        }
+        EXPECT_EQ(pictures.size(), c.pages);
+        EXPECT_EQ(std::set<image>(pictures.begin(), pictures.end()).size(), c.pages);
+        ASSERT_EQ(run.screen(), kind::set_screen);
+        EXPECT_EQ(run.app.g().set, c.set);
+        EXPECT_EQ(run.texts().at(1), "60");
+        EXPECT_EQ(run.read(keys::total), total);
+
+        // Done at once, on the first frame after the tutorial opened and after a page turn.
+        run.armed_press(tutorial_y);
+        run.press(done_y);
+        EXPECT_EQ(run.screen(), kind::set_screen);
+        run.armed_press(tutorial_y);
+        run.armed_press(tutorial_y);
+        run.press(done_y);
+        EXPECT_EQ(run.screen(), kind::set_screen);
+        EXPECT_EQ(run.read(keys::total), total);
     }
 }
 
