@@ -12,6 +12,7 @@
 #include "core/drawing.h"
 #include "core/frame_input.h"
 #include "core/platform.h"
+#include "platform/desktop/reminders.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_text.h"
 
@@ -55,6 +56,9 @@ public:
     social_network& social() override { return social_; }
     ad_service& ads() override { return ads_; }
 
+    // Reminders scheduled from now on go into these; without them scheduling does nothing.
+    void keep_reminders_in(desktop_reminders& reminders) { reminders_ = &reminders; }
+
     // Drains the event queue and fills input with this frame's left-button presses that began
     // inside the canvas, in canvas units, replacing whatever input held. Returns false once the
     // user has asked to quit, and keeps returning false after that.
@@ -85,6 +89,7 @@ private:
     quiet_social social_;
     quiet_ads ads_;
     int last_request_ = 0;
+    desktop_reminders* reminders_ = nullptr;
 
     std::optional<draw_list> on_screen_;
     bool needs_repaint_ = true;
