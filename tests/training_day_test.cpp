@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -78,6 +77,16 @@ struct day_run {
     {
         enter_training();
         press(start_y);
+    }
+    void reach_first_rest()
+    {
+        start_workout();
+        armed_press(done_y);
+    }
+    void open_first_tutorial()
+    {
+        start_workout();
+        armed_press(tutorial_y);
     }
     // From launch to the set screen of set 3, ending each rest by its continue band.
     void reach_third_set()
@@ -245,54 +254,24 @@ TEST(training_day, the_press_that_creates_a_screen_never_acts_on_it)
 {
     struct hand_over_case {
         char const* name;
-        std::function<void(day_run&)> reach;  // up to the frame before the press
+        void (day_run::*reach)();  // up to the screen that takes the press, then armed
         int y;
         kind created;
     };
     hand_over_case const cases[] = {
-        {"overview start", [](day_run& r) { r.enter_training(); }, start_y, kind::set_screen},
-        {"set tutorial",
-         [](day_run& r) {
-             r.start_workout();
-             r.frames(15);
-         },
-         tutorial_y, kind::tutorial_screen},
-        {"set done",
-         [](day_run& r) {
-             r.start_workout();
-             r.frames(15);
-         },
-         done_y, kind::rest_screen},
-        {"rest continue",
-         [](day_run& r) {
-             r.start_workout();
-             r.armed_press(done_y);
-             r.frames(15);
-         },
-         go_on_y, kind::set_screen},
-        {"tutorial done",
-         [](day_run& r) {
-             r.start_workout();
-             r.armed_press(tutorial_y);
-         },
-         done_y, kind::set_screen},
-        {"third set done",
-         [](day_run& r) {
-             r.reach_third_set();
-             r.frames(15);
-         },
-         done_y, kind::feedback_screen},
-        {"too easy",
-         [](day_run& r) {
-             r.reach_feedback();
-             r.frames(15);
-         },
-         done_y, kind::day_done_screen},
+        {"overview start", &day_run::enter_training, start_y, kind::set_screen},
+        {"set tutorial", &day_run::start_workout, tutorial_y, kind::tutorial_screen},
+        {"set done", &day_run::start_workout, done_y, kind::rest_screen},
+        {"rest continue", &day_run::reach_first_rest, go_on_y, kind::set_screen},
+        {"tutorial done", &day_run::open_first_tutorial, done_y, kind::set_screen},
+        {"third set done", &day_run::reach_third_set, done_y, kind::feedback_screen},
+        {"too easy", &day_run::reach_feedback, done_y, kind::day_done_screen},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         day_run run;
-        c.reach(run);
+        (run.*c.reach)();
+        run.frames(15);
         run.press(c.y);
         ASSERT_EQ(run.screen(), c.created);
         draw_list const first = run.app.drawing();

@@ -78,23 +78,25 @@ void set_screen::complete_set(shell& s)
 {
     globals& g = s.g();
     if (g.set == 1 && !checked_) {
-        g.display = g.set2;
-        g.set = 2;
-        checked_ = true;
-        s.create<rest_screen>();
-        add_to_total(s, g.set1);
+        rest_after(s, g.set1, g.set2);
     }
     if (g.set == 2 && !checked_) {
-        g.display = g.set3;
-        g.set = 3;
-        checked_ = true;
-        s.create<rest_screen>();
-        add_to_total(s, g.set2);
+        rest_after(s, g.set2, g.set3);
     }
     if (g.set == 3 && !checked_) {
         s.create<feedback_screen>();
         add_to_total(s, g.set3);
     }
+}
+
+// After sets 1 and 2: the next set's count is ready for the set screen that follows the rest.
+void set_screen::rest_after(shell& s, double finished, double next_count)
+{
+    s.g().display = next_count;
+    s.g().set += 1;
+    checked_ = true;
+    s.create<rest_screen>();
+    add_to_total(s, finished);
 }
 
 void set_screen::on_draw(canvas& c) const

@@ -17,6 +17,7 @@ private:
     void created(shell& s) override;
     void act(shell& s, set_action const& action) override;
     void complete_set(shell& s);
+    void rest_after(shell& s, double finished, double next_count);
 
     // Set once a press has handled set 1 or 2, so the same press cannot go on to the next set.
     bool checked_ = false;
