@@ -8,6 +8,7 @@
 #include "shell/menu_screen.h"
 #include "shell/placeholder_screen.h"
 #include "shell/shell.h"
+#include "training/plan_screen.h"
 
 namespace corelyn {
 namespace {
@@ -19,7 +20,7 @@ struct room_opener {
 
 constexpr std::array<room_opener, 4> room_openers{{
     {room::rm_start, [](shell& s) { s.create<menu_screen>(); }},
-    {room::rm_training, [](shell& s) { s.create<placeholder_screen>(kind::plan_screen); }},
+    {room::rm_training, [](shell& s) { s.create<plan_screen>(); }},
     {room::rm_record, [](shell& s) { s.create<placeholder_screen>(kind::record_page, 1); }},
     {room::rm_setting, [](shell& s) { s.create<placeholder_screen>(kind::settings_screen); }},
 }};

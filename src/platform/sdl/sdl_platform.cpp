@@ -166,7 +166,12 @@ bool sdl_platform::is_ios() { return std::string_view(SDL_GetPlatform()) == "iOS
 
 int sdl_platform::open_integer_dialog(std::string_view, int) { return ++last_request_; }
 
-void sdl_platform::schedule(notification const&) {}
+void sdl_platform::schedule(notification const& note)
+{
+    if (reminders_ != nullptr) {
+        reminders_->schedule(note);
+    }
+}
 
 bool sdl_platform::poll(frame_input& input)
 {

@@ -15,6 +15,7 @@
 #include "platform/desktop/house_ads.h"
 #include "platform/desktop/system_browser.h"
 #include "platform/desktop/web_share.h"
+#include "platform/desktop/reminders.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_text.h"
 
@@ -41,6 +42,9 @@ public:
     void schedule(notification const& note) override;
     social_network& social() override { return social_; }
     ad_service& ads() override { return ads_; }
+
+    // Reminders scheduled from now on go into these; without them scheduling does nothing.
+    void keep_reminders_in(desktop_reminders& reminders) { reminders_ = &reminders; }
 
     // Drains the event queue and fills input with this frame's left-button presses that began
     // inside the canvas, in canvas units, replacing whatever input held. Returns false once the
@@ -74,6 +78,7 @@ private:
     web_share social_;
     house_ads ads_;
     int last_request_ = 0;
+    desktop_reminders* reminders_ = nullptr;
 
     std::optional<draw_list> on_screen_;
     house_ads_look ads_on_screen_;
