@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "core/date_time.h"
@@ -20,7 +21,8 @@ constexpr auto armed = arming_need::armed;
 constexpr row continue_band{image::spr_continue, 320,   850,
                             {between(800, 900)}, armed, record_action::continue_home};
 constexpr row share_band{image::spr_fb, 320, 750, {between(700, 800)}, armed, record_action::share};
-// The page turns are texts, so their bands have no image; they stop at 699, short of the share band.
+// The page turns are texts, so their bands carry no image. They end below 699, so a press at
+// y = 699 turns no page.
 constexpr row next_full_width{std::nullopt, 510, 630, {between(600, 699)}, armed, record_action::next};
 constexpr row next_right{std::nullopt, 510, 660, {between(645, 699), above(370)}, armed, record_action::next};
 constexpr row previous_left{std::nullopt,           230, 660, {between(645, 699), below(370)}, armed,
