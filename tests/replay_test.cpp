@@ -71,6 +71,19 @@ TEST(replay_script, reads_every_command_and_skips_comments)
     EXPECT_EQ(std::get<set_ad_status>(lines[8].what).status, "Ready");
 }
 
+// Tools that make up commands (the monkey soak) print them as scripts; each line reads back as itself.
+TEST(replay_script, writes_every_command_as_the_line_that_reads_back_as_it)
+{
+    for (char const* line : {"wait 3", "press -5 900", "clock 2024-02-29 23:59:59",
+                             "clock 2026-12-23 00:00:00", "platform ios", "platform other", "seed 4294967295",
+                             "dump", "answer -25", "answer 2147483647", "cancel", "ads status NotReady"}) {
+        SCOPED_TRACE(line);
+        auto const parsed = parse_script(line);
+        ASSERT_TRUE(std::holds_alternative<script>(parsed));
+        EXPECT_EQ(script_line_text(std::get<script>(parsed).at(0).what), line);
+    }
+}
+
 TEST(replay_trace, quotes_strings_with_json_escapes)
 {
     std::ostringstream out;

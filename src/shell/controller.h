@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/enum_table.h"
 #include "core/frame_input.h"
+#include "shell/band.h"
 
 namespace corelyn {
 
@@ -68,6 +70,8 @@ public:
     virtual std::string_view variant() const { return {}; }
     // Whether the controller lives on across room changes (only a restart ends it).
     virtual bool outlives_rooms() const { return false; }
+    // The tap bands presses are tested against, in test order; tools aim their presses with them.
+    virtual std::vector<band> bands() const { return {}; }
 
     virtual void on_create(shell&) {}
     virtual void on_timer(shell&, int /*timer*/) {}

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/frame_input.h"
 #include "shell/band.h"
@@ -27,6 +28,16 @@ public:
 
     // Whether the arming flag (`con`, `Done` on the set screen) is 1.
     bool armed() const { return flag_ == 1; }
+
+    std::vector<band> bands() const final
+    {
+        std::vector<band> out;
+        out.reserve(rows_.size());
+        for (row const& r : rows_) {
+            out.push_back(r.area);
+        }
+        return out;
+    }
 
 protected:
     // arming_timer names the timer that arms the screen, or nothing for a screen without arming.

@@ -266,4 +266,6 @@ bool save_store::remove()
 
 std::filesystem::path const& save_store::file() const { return state_->file; }
 
+bool save_store::access_open() const { return state_->access_open; }
+
 }  // namespace corelyn

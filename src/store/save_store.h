@@ -115,6 +115,8 @@ public:
     bool remove();
 
     [[nodiscard]] std::filesystem::path const& file() const;
+    // Whether an access is open; between two handlers none ever is.
+    [[nodiscard]] bool access_open() const;
 
 private:
     friend class store_view;

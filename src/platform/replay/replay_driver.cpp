@@ -1,26 +1,76 @@
-// Feeds a parsed replay script to the shell, one frame per wait step or press.
+// Feeds replay commands to the shell, one frame per wait step, press or dialog answer.
 #include "platform/replay/replay_driver.h"
 
 #include <variant>
 
 #include "platform/desktop/local_clock.h"
-#include "platform/replay/replay_platform.h"
-#include "platform/replay/replay_script.h"
-#include "shell/shell.h"
-#include "store/save_store.h"
 
 namespace corelyn::replay {
-namespace {
 
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
-// Clang before 17 deduces no template arguments for an aggregate without this guide.
-template <class... Ts>
-overloaded(Ts...) -> overloaded<Ts...>;
+session::session(std::filesystem::path const& data_dir, std::ostream& trace)
+    : device_(trace, local_now()),
+      store_(data_dir, [this] { return device_.now(); }),
+      app_(device_, store_, &device_)
+{
+}
 
-}  // namespace
+void session::run_frame(frame_input const& input)
+{
+    device_.begin_frame(app_.frame() + 1);
+    app_.run_frame(input);
+    if (after_frame_) {
+        after_frame_();
+    }
+}
+
+bool session::run(command const& what)
+{
+    return std::visit(overloaded{
+                          [&](wait_frames const& w) {
+                              for (long i = 0; i < w.frames; ++i) {
+                                  run_frame({});
+                              }
+                              return true;
+                          },
+                          [&](press const& p) {
+                              frame_input input;
+                              input.presses.push_back(point{p.x, p.y});
+                              run_frame(input);
+                              return true;
+                          },
+                          [&](set_clock const& c) {
+                              device_.set_clock(c.at);
+                              return true;
+                          },
+                          [&](set_platform const& p) {
+                              device_.set_ios(p.ios);
+                              return true;
+                          },
+                          [&](set_seed const& s) {
+                              app_.seed(s.value);
+                              return true;
+                          },
+                          [&](dump const&) {
+                              device_.dump(app_.drawing());
+                              return true;
+                          },
+                          [&](answer_dialog const& a) {
+                              auto const answer = device_.answer_oldest(a.confirmed, a.number);
+                              if (!answer) {
+                                  return false;
+                              }
+                              frame_input input;
+                              input.answers.push_back(*answer);
+                              run_frame(input);
+                              return true;
+                          },
+                          [&](set_ad_status const& a) {
+                              device_.set_ad_status(a.status);
+                              return true;
+                          },
+                      },
+                      what);
+}
 
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
                std::ostream& errors)
@@ -31,48 +81,11 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
         return 2;
     }
 
-    replay_platform device(trace, local_now());
-    save_store store(data_dir, [&device] { return device.now(); });
-    shell app(device, store, &device);
-
-    auto const run_frame = [&](frame_input const& input) {
-        device.begin_frame(app.frame() + 1);
-        app.run_frame(input);
-    };
-
-    bool failed = false;
+    session run(data_dir, trace);
     for (script_line const& line : std::get<script>(parsed)) {
-        std::visit(overloaded{
-                       [&](wait_frames const& w) {
-                           for (long i = 0; i < w.frames; ++i) {
-                               run_frame({});
-                           }
-                       },
-                       [&](press const& p) {
-                           frame_input input;
-                           input.presses.push_back(point{p.x, p.y});
-                           run_frame(input);
-                       },
-                       [&](set_clock const& c) { device.set_clock(c.at); },
-                       [&](set_platform const& p) { device.set_ios(p.ios); },
-                       [&](set_seed const& s) { app.seed(s.value); },
-                       [&](dump const&) { device.dump(app.drawing()); },
-                       [&](answer_dialog const& a) {
-                           auto const answer = device.answer_oldest(a.confirmed, a.number);
-                           if (!answer) {
-                               errors << "replay: line " << line.number << ": no dialog is open\n";
-                               failed = true;
-                               return;
-                           }
-                           frame_input input;
-                           input.answers.push_back(*answer);
-                           run_frame(input);
-                       },
-                       [&](set_ad_status const& a) { device.set_ad_status(a.status); },
-                   },
-                   line.what);
-        if (failed) {
+        if (!run.run(line.what)) {
             trace.flush();
+            errors << "replay: line " << line.number << ": no dialog is open\n";
             return 2;
         }
     }

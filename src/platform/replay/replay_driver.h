@@ -2,10 +2,42 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string_view>
 
+#include "platform/replay/replay_platform.h"
+#include "platform/replay/replay_script.h"
+#include "shell/shell.h"
+#include "store/save_store.h"
+
 namespace corelyn::replay {
+
+// One headless run of the app on the save store in a directory: the replay platform, the store
+// and the shell, driven one script command at a time. Tools that make up their commands as they
+// go (the monkey soak) drive it the same way a script does.
+class session {
+public:
+    session(std::filesystem::path const& data_dir, std::ostream& trace);
+
+    // Runs the frames the command stands for, or makes the setting it names. An answer or cancel
+    // while no dialog is open runs nothing and returns false.
+    bool run(command const& what);
+    // Called after every frame, once the frame's handlers and drawing are done.
+    void after_each_frame(std::function<void()> check) { after_frame_ = std::move(check); }
+
+    [[nodiscard]] shell const& app() const { return app_; }
+    [[nodiscard]] save_store const& store() const { return store_; }
+    [[nodiscard]] bool dialog_open() const { return device_.dialog_open(); }
+
+private:
+    void run_frame(frame_input const& input);
+
+    replay_platform device_;
+    save_store store_;
+    shell app_;
+    std::function<void()> after_frame_;
+};
 
 // Runs the script against the save store in data_dir, printing the trace to trace and a
 // script error to errors. Returns the process exit code: 0 at the end of the script, 2 for a

@@ -65,6 +65,7 @@ public:
 
     // The answer to the oldest open dialog, which is then no longer open; nothing if none is open.
     std::optional<dialog_answer> answer_oldest(bool confirmed, double number);
+    [[nodiscard]] bool dialog_open() const { return !open_dialogs_.empty(); }
     void set_ad_status(std::string status) { ads_.set_status(std::move(status)); }
 
     void play(sound s) override;

@@ -2,6 +2,7 @@
 #include "platform/replay/replay_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace corelyn::replay {
@@ -205,6 +206,25 @@ std::variant<script, script_error> parse_script(std::string_view text)
         out.push_back({number, std::get<command>(parsed)});
     }
     return out;
+}
+
+std::string script_line_text(command const& what)
+{
+    return std::visit(
+        overloaded{
+            [](wait_frames const& w) { return "wait " + std::to_string(w.frames); },
+            [](press const& p) { return "press " + std::to_string(p.x) + " " + std::to_string(p.y); },
+            [](set_clock const& c) { return "clock " + iso_text(c.at); },
+            [](set_platform const& p) { return std::string(p.ios ? "platform ios" : "platform other"); },
+            [](set_seed const& s) { return "seed " + std::to_string(s.value); },
+            [](dump const&) { return std::string("dump"); },
+            [](answer_dialog const& a) {
+                return a.confirmed ? "answer " + std::to_string(std::llround(a.number))
+                                   : std::string("cancel");
+            },
+            [](set_ad_status const& a) { return "ads status " + a.status; },
+        },
+        what);
 }
 
 }  // namespace corelyn::replay

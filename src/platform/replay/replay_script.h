@@ -53,7 +53,20 @@ struct script_error {
 
 using script = std::vector<script_line>;
 
+// Visits a command with one lambda per kind of line.
+template <class... Ts>
+struct overloaded : Ts... {
+    using Ts::operator()...;
+};
+// Clang before 17 deduces no template arguments for an aggregate without this guide.
+template <class... Ts>
+overloaded(Ts...) -> overloaded<Ts...>;
+
 // Blank lines and lines starting with '#' are skipped.
 std::variant<script, script_error> parse_script(std::string_view text);
+
+// The command as a script line (without the line break) that parse_script reads back as the same
+// command. A clock is written to the whole second and an answer as a whole number.
+std::string script_line_text(command const& what);
 
 }  // namespace corelyn::replay
