@@ -124,6 +124,9 @@ constexpr message_case message_cases[] = {
      "I have finished level 8. I have done a total of 61500 sit ups in 191 training days."},
     {"level_8_as_the_first_day_of_a_fresh_store", share_variant::level, 833, 0, 0,
      "I have finished level 8. I have done a total of 300 sit ups in 1 training days."},
+    // A hand-edited file never puts a fraction or an exponent into the post.
+    {"record_from_a_file_with_fractions", share_variant::record, 0, 1e5 + 0.6, 2.4,
+     "I have done a total of 100001 sit ups in 2 training days."},
 };
 
 TEST_F(outreach_test, a_share_press_posts_the_six_fields_in_order_with_the_variants_message)

@@ -9,15 +9,6 @@
 
 namespace corelyn {
 
-namespace {
-
-// Half away from zero, as a person rounds; adding zero turns -0 into 0.
-double nearest_whole(double value) { return std::round(value) + 0.0; }
-
-}  // namespace
-
-std::string whole_text(double value) { return format_real(nearest_whole(value)); }
-
 std::optional<double> history_day(double days, int row)
 {
     assert(row >= 0 && row < history_length && "the list has 35 rows");

@@ -4,16 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "shell/number_text.h"
 #include "store/save_store.h"
 
 namespace corelyn {
 
 // The list holds the 35 most recent training days, newest first.
 inline constexpr int history_length = 35;
-
-// A count as the pages show it: the nearest whole number in plain decimal, so a value edited into
-// the file by hand never shows a fraction or an exponent.
-std::string whole_text(double value);
 
 // The day number of row r (0 is the newest) when the store counts days training days, or nothing
 // where the row lies before the first day. The count is taken as the whole number the pages show,
