@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,7 +107,8 @@ public:
         std::cout << kills << " kills: " << state_.day << " training days and " << state_.total
                   << " sit-ups stored; kills between days " << partial_[0] << ", after set 1 " << partial_[1]
                   << ", after set 2 " << partial_[2] << ", between the day and its third set " << partial_[3]
-                  << "; a temporary file was left " << temporaries_ << " times\n";
+                  << "; a temporary file was left " << temporaries_ << " times; " << probes_.size()
+                  << " launch probes were left\n";
     }
 
 private:
@@ -137,6 +139,9 @@ private:
             // the store never reads it.
             if (name.starts_with(store_file_name) && name != store_file_name) {
                 ++temporaries_;
+            } else if (name.starts_with(".write-test-")) {
+                // The launch's probe that the directory takes a file; a kill at launch leaves it.
+                probes_.insert(name);
             } else if (name != store_file_name) {
                 return "a stray file was left: " + name;
             }
@@ -191,6 +196,7 @@ private:
     stored_state state_;
     std::array<int, 4> partial_{};
     int temporaries_ = 0;
+    std::set<std::string> probes_;
 };
 
 }  // namespace
