@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,16 @@ std::string read_text(fs::path const& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The names in a directory, sorted.
+std::set<std::string> names_in(fs::path const& directory)
+{
+    std::set<std::string> found;
+    for (fs::directory_entry const& entry : fs::directory_iterator(directory)) {
+        found.insert(entry.path().filename().string());
+    }
+    return found;
+}
+
 std::size_t open_descriptor_count()
 {
     return static_cast<std::size_t>(
@@ -102,16 +115,18 @@ file_layout layout_of(fs::path const& path)
     ini_document const document = parse_ini(read_text(path));
     for (ini_section const& section : document.sections()) {
         names keys;
-        for (ini_entry const& entry : section.entries()) {
-            keys.push_back(entry.key);
+        for (ini_entry const& entry : section.entries) {
+            keys.emplace_back(entry.key);
         }
-        layout.emplace_back(section.name(), keys);
+        layout.emplace_back(section.name, keys);
     }
     return layout;
 }
 
 enum class failing_step {
     none,
+    open_for_reading,
+    read,
     open,
     write_error,
     write_no_progress,
@@ -130,20 +145,39 @@ public:
     int files_opened_for_reading = 0;
     int files_opened_for_writing = 0;
 
+    // Called with each temporary name just before it is created, as a rival on the machine could.
+    std::function<void(fs::path const&)> before_create;
+
     int open_for_reading(fs::path const& path) override
     {
         ++files_opened_for_reading;
+        if (failing == failing_step::open_for_reading) {
+            errno = EACCES;
+            return -1;
+        }
         return posix_file_system::open_for_reading(path);
     }
 
-    int open_for_writing(fs::path const& path) override
+    ssize_t read(int descriptor, char* data, std::size_t size) override
+    {
+        if (failing == failing_step::read) {
+            errno = EIO;
+            return -1;
+        }
+        return posix_file_system::read(descriptor, data, size);
+    }
+
+    int create_exclusive(fs::path const& path, std::uint32_t permissions) override
     {
         ++files_opened_for_writing;
+        if (before_create) {
+            before_create(path);
+        }
         if (failing == failing_step::open) {
             errno = EACCES;
             return -1;
         }
-        written_descriptor_ = posix_file_system::open_for_writing(path);
+        written_descriptor_ = posix_file_system::create_exclusive(path, permissions);
         return written_descriptor_;
     }
 
@@ -412,7 +446,8 @@ TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes)
         access.write_real(keys::progress.section, keys::progress.name, 2);
         EXPECT_EQ(access.close(), c.first_close);
     }
-    EXPECT_FALSE(fs::exists(temporary_path_for(file())));
+    EXPECT_EQ(names_in(directory.path()), std::set<std::string>{std::string(store_file_name)})
+        << "no temporary file is left behind";
     EXPECT_EQ(open_descriptor_count(), descriptors);
     if (c.old_file_kept) {
         EXPECT_EQ(read_text(file()), old_text);
