@@ -29,6 +29,16 @@ expect() {
   fi
 }
 
+# verdict STATUS NAME DETAIL: counts a failure, with DETAIL, unless STATUS is 0.
+verdict() {
+  if [ "$1" -eq 0 ]; then
+    echo "ok   $2"
+  else
+    echo "FAIL $2: $3"; cat "$scratch/err"
+    failures=$((failures + 1))
+  fi
+}
+
 touch "$scratch/a-file"
 printf 'clock 2026-12-23 09:30\nwait 1\n' > "$scratch/launch.script"
 printf 'wait 1\nbounce 3\n' > "$scratch/bad.script"
@@ -41,10 +51,8 @@ expect repeated-option 2 '' '^corelyn: --replay is given twice' -- "$app" --repl
 expect repeated-help 2 '' '^corelyn: --help is given twice' -- "$app" -h --help
 expect data-dir-under-a-file 2 '' '^corelyn: cannot use data directory "[^"]*/a-file/sub": cannot create it' -- "$app" --data-dir "$scratch/a-file/sub"
 expect data-dir-is-a-file 2 '' "^corelyn: cannot use data directory" -- "$app" --data-dir "$scratch/a-file" --replay "$scratch/launch.script"
-if grep -q usage "$scratch/err"; then
-  echo "FAIL data-dir-is-a-file: a reason that is not about usage came with the usage text"
-  failures=$((failures + 1))
-fi
+! grep -q usage "$scratch/err"
+verdict $? reason-alone "a reason that is not about usage came with the usage text"
 expect missing-script 2 '' '^replay: cannot read "[^"]*none.script": No such file or directory$' -- "$app" --replay "$scratch/none.script"
 expect script-is-a-directory 2 '' '^replay: cannot read "[^"]*": Is a directory$' -- "$app" --replay "$scratch"
 expect bad-script-line 2 '' '^replay: line 2: unknown command "bounce"' -- "$app" --replay "$scratch/bad.script"
@@ -55,20 +63,14 @@ stdin="$scratch/launch.script" expect script-from-stdin 0 '^1 create menu_screen
 # Bytes from the script reach the terminal escaped and cut short, never as they stand.
 { printf 'wait 1\n\033[2J\000'; head -c 100000 /dev/zero | tr '\0' x; printf '\n'; } > "$scratch/hostile.script"
 expect hostile-line-is-quoted 2 '' '^replay: line 2: unknown command "\\u001b\[2J\\u0000x+" \(and [0-9]+ more bytes\)$' -- "$app" --replay "$scratch/hostile.script"
-if [ "$(wc -c < "$scratch/err")" -gt 200 ] || grep -q "$(printf '\033')" "$scratch/err"; then
-  echo "FAIL hostile-line-is-quoted: $(wc -c < "$scratch/err") bytes of message"
-  failures=$((failures + 1))
-fi
+[ "$(wc -c < "$scratch/err")" -le 200 ] && ! grep -q "$(printf '\033')" "$scratch/err"
+verdict $? hostile-line-is-short "$(wc -c < "$scratch/err") bytes of message"
 
 # A trace that cannot be written is an error, not a silent success.
 "$app" --replay "$scratch/launch.script" > /dev/full 2> "$scratch/err"
 code=$?
-if [ $code -ne 1 ] || ! grep -q '^replay: cannot write the trace: No space left on device$' "$scratch/err"; then
-  echo "FAIL trace-to-a-full-device: exit $code"; cat "$scratch/err"
-  failures=$((failures + 1))
-else
-  echo "ok   trace-to-a-full-device"
-fi
+[ $code -eq 1 ] && grep -q '^replay: cannot write the trace: No space left on device$' "$scratch/err"
+verdict $? trace-to-a-full-device "exit $code"
 
 # A replay without --data-dir works in a temporary directory of its own and removes it.
 mkdir "$scratch/tmp"
@@ -88,12 +90,8 @@ mkdir -p "$scratch/tmp"
 { echo 'clock 2026-12-23 09:30'; for i in $(seq 3000); do echo 'wait 1'; echo dump; done; } > "$scratch/dumps.script"
 TMPDIR="$scratch/tmp" "$app" --replay "$scratch/dumps.script" 2> "$scratch/err" | head -1 > /dev/null
 code=${PIPESTATUS[0]}
-if [ "$code" -ne 141 ] || [ -s "$scratch/err" ] || [ -n "$(ls -A "$scratch/tmp")" ]; then
-  echo "FAIL broken-pipe: exit $code, left $(ls -A "$scratch/tmp")"; cat "$scratch/err"
-  failures=$((failures + 1))
-else
-  echo "ok   broken-pipe"
-fi
+[ "$code" -eq 141 ] && [ ! -s "$scratch/err" ] && [ -z "$(ls -A "$scratch/tmp")" ]
+verdict $? broken-pipe "exit $code, left $(ls -A "$scratch/tmp")"
 printf 'wait 1000000000\n' > "$scratch/endless.script"
 # With job control a background job keeps SIGINT, as a job run from a terminal does.
 set -m
@@ -106,13 +104,9 @@ for signal in TERM INT HUP; do
   wait $pid
   code=$?
   wanted=$((128 + $(kill -l "$signal")))
-  if [ $code -ne $wanted ] || [ -n "$(ls -A "$scratch/tmp")" ]; then
-    echo "FAIL signal-$signal: exit $code (wanted $wanted), left $(ls -A "$scratch/tmp")"
-    rm -rf "${scratch:?}/tmp/"*
-    failures=$((failures + 1))
-  else
-    echo "ok   signal-$signal"
-  fi
+  [ $code -eq $wanted ] && [ -z "$(ls -A "$scratch/tmp")" ]
+  verdict $? "signal-$signal" "exit $code (wanted $wanted), left $(ls -A "$scratch/tmp")"
+  rm -rf "${scratch:?}/tmp/"*
 done
 set +m
 
@@ -134,22 +128,14 @@ if unshare -m true 2> /dev/null; then
     "$2" --data-dir "$1/mnt/full" --replay "$1/launch.script" > "$1/out" 2> "$1/err" || exit $?
     cmp -s "$1/saved.ini" "$1/mnt/full/savedata.ini" || exit 91' _ "$scratch" "$app"
   code=$?
-  if [ $code -ne 0 ] || ! grep -q '^1 room rm_start$' "$scratch/out"; then
-    echo "FAIL full-disk: exit $code"; cat "$scratch/err"
-    failures=$((failures + 1))
-  else
-    echo "ok   full-disk"
-  fi
+  [ $code -eq 0 ] && grep -q '^1 room rm_start$' "$scratch/out"
+  verdict $? full-disk "exit $code"
   unshare -m bash -c '
     mount -t tmpfs -o size=64k,ro tmpfs "$1/mnt" || exit 90
     "$2" --data-dir "$1/mnt" --replay "$1/launch.script" > "$1/out" 2> "$1/err"' _ "$scratch" "$app"
   code=$?
-  if [ $code -ne 2 ] || ! grep -q 'cannot write in it: Read-only file system$' "$scratch/err"; then
-    echo "FAIL read-only-disk: exit $code"; cat "$scratch/err"
-    failures=$((failures + 1))
-  else
-    echo "ok   read-only-disk"
-  fi
+  [ $code -eq 2 ] && grep -q 'cannot write in it: Read-only file system$' "$scratch/err"
+  verdict $? read-only-disk "exit $code"
 else
   echo "skip full-disk and read-only-disk: no mount namespace for this user"
 fi
