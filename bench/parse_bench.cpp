@@ -120,10 +120,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (Run const& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            // A single run, or the median of repeated ones (--benchmark_repetitions).
+            bool const median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
                 auto const rate = run.counters.find("bytes_per_second");
                 if (rate != run.counters.end()) {
-                    bytes_per_second[run.benchmark_name()] = rate->second.value;
+                    bytes_per_second[run.run_name.function_name] = rate->second.value;
                 }
             }
         }
