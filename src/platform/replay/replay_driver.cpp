@@ -1,6 +1,7 @@
 // Feeds replay commands to the shell, one frame per wait step, press or dialog answer.
 #include "platform/replay/replay_driver.h"
 
+#include <cstdint>
 #include <variant>
 
 #include "platform/desktop/local_clock.h"
@@ -27,8 +28,9 @@ bool session::run(command const& what)
 {
     return std::visit(overloaded{
                           [&](wait_frames const& w) {
-                              for (long i = 0; i < w.frames; ++i) {
+                              for (std::int64_t i = 0; i < w.frames && !stopped_; ++i) {
                                   run_frame({});
+                                  stopped_ = stop_ && stop_();
                               }
                               return true;
                           },
@@ -73,7 +75,7 @@ bool session::run(command const& what)
 }
 
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors)
+               std::ostream& errors, std::function<bool()> const& stop)
 {
     auto parsed = parse_script(script_text);
     if (auto const* error = std::get_if<script_error>(&parsed)) {
@@ -81,16 +83,23 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
         return 2;
     }
 
+    // A trace nobody reads any more (a closed pipe, a full disk) or a signal ends the run, also in
+    // the middle of a long wait.
+    auto const should_stop = [&] { return !trace || (stop && stop()); };
     session run(data_dir, trace);
+    run.stop_when(should_stop);
     for (script_line const& line : std::get<script>(parsed)) {
         if (!run.run(line.what)) {
             trace.flush();
             errors << "replay: line " << line.number << ": no dialog is open\n";
             return 2;
         }
+        if (run.stopped() || should_stop()) {
+            return 1;
+        }
     }
     trace.flush();
-    return 0;
+    return trace ? 0 : 1;
 }
 
 }  // namespace corelyn::replay

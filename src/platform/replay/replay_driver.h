@@ -25,6 +25,9 @@ public:
     bool run(command const& what);
     // Called after every frame, once the frame's handlers and drawing are done.
     void after_each_frame(std::function<void()> check) { after_frame_ = std::move(check); }
+    // Asked after every frame of a wait; once it answers true the wait ends early and stopped() holds.
+    void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
+    [[nodiscard]] bool stopped() const { return stopped_; }
 
     [[nodiscard]] shell const& app() const { return app_; }
     [[nodiscard]] save_store const& store() const { return store_; }
@@ -37,12 +40,15 @@ private:
     save_store store_;
     shell app_;
     std::function<void()> after_frame_;
+    std::function<bool()> stop_;
+    bool stopped_ = false;
 };
 
 // Runs the script against the save store in data_dir, printing the trace to trace and a
 // script error to errors. Returns the process exit code: 0 at the end of the script, 2 for a
-// script that does not parse (nothing runs then).
+// script that does not parse (nothing runs then), 1 when it stopped early because the trace could not
+// be written or stop answered true, both asked between frames; the caller says why.
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors);
+               std::ostream& errors, std::function<bool()> const& stop = {});
 
 }  // namespace corelyn::replay
