@@ -1,6 +1,6 @@
 // The crash loop: runs the real app on a replay of whole training days back to back, kills it with
 // SIGKILL at random moments, and after each kill checks that the save file is a complete state
-// the run wrote and that nothing left behind confuses the next start.
+// the run wrote, then that the next start clears what the killed run left and changes nothing.
 //
 //     crash_loop APP KILLS [SEED]
 #include <fcntl.h>
@@ -19,12 +19,12 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/desktop/temporary_directory.h"
+#include "store/file_replace.h"
 #include "store/ini_text.h"
 #include "store/save_store.h"
 
@@ -72,10 +72,12 @@ public:
         : app_(std::move(app)),
           random_(seed),
           data_(scratch_.path() / "data"),
-          script_(scratch_.path() / "days.script")
+          script_(scratch_.path() / "days.script"),
+          launch_(scratch_.path() / "launch.script")
     {
         std::filesystem::create_directory(data_);
         std::ofstream(script_) << days_script(3000);
+        std::ofstream(launch_) << "clock 2026-03-05 09:00\nwait 1\n";
         // The fitness test answered and code 111 chosen, written by the store itself.
         save_store store(data_);
         auto access = store.open();
@@ -84,22 +86,42 @@ public:
         access.close();
     }
 
-    // Runs the app once and kills it after a random time; returns what is wrong, if anything.
+    // Runs the app once and kills it after a random time, then starts it once more and lets it run
+    // to its end; returns what is wrong, if anything.
     std::optional<std::string> kill_once()
     {
         std::uniform_int_distribution<int> delay_us(0, 200'000);
-        pid_t const app = start();
-        if (app < 0) {
+        pid_t const killed = start(script_);
+        if (killed < 0) {
             return "cannot start " + app_.string();
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random_)));
-        ::kill(app, SIGKILL);
+        ::kill(killed, SIGKILL);
         int status = 0;
-        ::waitpid(app, &status, 0);
+        ::waitpid(killed, &status, 0);
         if (!WIFSIGNALED(status)) {
             return "the app ended by itself, status " + std::to_string(status) + ", before it was killed";
         }
-        return check();
+        if (auto const wrong = check(killed)) {
+            return wrong;
+        }
+
+        std::string const before = read_text(data_ / store_file_name);
+        pid_t const next = start(launch_);
+        if (next < 0) {
+            return "cannot start " + app_.string();
+        }
+        ::waitpid(next, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return "the start after a kill failed, status " + std::to_string(status);
+        }
+        if (!temporaries().empty()) {
+            return "the start after a kill left " + temporaries().front();
+        }
+        if (read_text(data_ / store_file_name) != before) {
+            return "the start after a kill changed the save file";
+        }
+        return std::nullopt;
     }
 
     void report(int kills) const
@@ -107,19 +129,18 @@ public:
         std::cout << kills << " kills: " << state_.day << " training days and " << state_.total
                   << " sit-ups stored; kills between days " << partial_[0] << ", after set 1 " << partial_[1]
                   << ", after set 2 " << partial_[2] << ", between the day and its third set " << partial_[3]
-                  << "; a temporary file was left " << temporaries_ << " times; " << probes_.size()
-                  << " launch probes were left\n";
+                  << "; a temporary file was left " << temporaries_left_ << " times\n";
     }
 
 private:
-    pid_t start()
+    pid_t start(std::filesystem::path const& script_file)
     {
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
         std::string const app = app_.string();
-        std::string const script = script_.string();
+        std::string const script = script_file.string();
         std::string const data = data_.string();
         std::vector<char*> argv{const_cast<char*>(app.c_str()),    const_cast<char*>("--replay"),
                                 const_cast<char*>(script.c_str()), const_cast<char*>("--data-dir"),
@@ -130,22 +151,36 @@ private:
         return failed == 0 ? pid : -1;
     }
 
-    std::optional<std::string> check()
+    // The names of the replacements' temporary files in the data directory.
+    std::vector<std::string> temporaries() const
+    {
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(data_)) {
+            std::string name = entry.path().filename().string();
+            if (temporary_file_owner(name)) {
+                names.push_back(std::move(name));
+            }
+        }
+        return names;
+    }
+
+    std::optional<std::string> check(pid_t killed)
     {
         std::filesystem::path const file = data_ / store_file_name;
         for (auto const& entry : std::filesystem::directory_iterator(data_)) {
             std::string const name = entry.path().filename().string();
-            // A replacement's temporary file, named after the save file, may be left by a kill;
-            // the store never reads it.
-            if (name.starts_with(store_file_name) && name != store_file_name) {
-                ++temporaries_;
-            } else if (name.starts_with(".write-test-")) {
-                // The launch's probe that the directory takes a file; a kill at launch leaves it.
-                probes_.insert(name);
-            } else if (name != store_file_name) {
+            if (name != store_file_name && !temporary_file_owner(name)) {
                 return "a stray file was left: " + name;
             }
         }
+        // Every start clears what earlier runs left, so a temporary file can only be the killed run's.
+        std::vector<std::string> const left = temporaries();
+        for (std::string const& name : left) {
+            if (temporary_file_owner(name) != killed) {
+                return "a temporary file of an earlier run was left: " + name;
+            }
+        }
+        temporaries_left_ += left.empty() ? 0 : 1;
         std::string const text = read_text(file);
         if (text.empty()) {
             return "the save file is missing or empty";
@@ -193,10 +228,10 @@ private:
     temporary_directory scratch_{"corelyn-crash-"};
     std::filesystem::path data_;
     std::filesystem::path script_;
+    std::filesystem::path launch_;
     stored_state state_;
     std::array<int, 4> partial_{};
-    int temporaries_ = 0;
-    std::set<std::string> probes_;
+    int temporaries_left_ = 0;
 };
 
 }  // namespace
