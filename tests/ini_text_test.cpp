@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"no_final_line_break", "[save1]\nProgress=5", "5"},
         parse_case{"blanks_and_tabs", " \t[ save1 ]\t\n \tProgress \t= \t5 \t\n", "5"},
         parse_case{"crlf", "[save1]\r\nProgress=5\r\n", "5"},
+        parse_case{"cr", "[Date]\r0=x\r[save1]\rProgress=5\r", "5"},
         parse_case{"byte_order_mark", "\xEF\xBB\xBF[save1]\nProgress=5\n", "5"},
         parse_case{"quoted", "[save1]\nProgress=\"111.000000\"\n", "111.000000"},
         parse_case{"quotes_keep_inner_blanks", "[save1]\nProgress=\" 5 \"\n", " 5 "},

@@ -119,15 +119,16 @@ struct line {
     }
 };
 
-// Calls on_line for every line of [begin, end) that is not blank. Lines are short, so a plain loop
-// that finds the line's end and its '=' together beats a library search for each.
+// Calls on_line for every line of [begin, end) that is not blank. A line ends at a line feed or
+// a carriage return, so a file saved with CR line ends reads as lines too. Lines are short, so a
+// plain loop that finds the line's end and its '=' together beats a library search for each.
 template <class OnLine>
 void for_each_line(char* begin, char* end, OnLine const& on_line)
 {
     while (begin < end) {
         char* equals = nullptr;
         char* stop = begin;
-        while (stop < end && *stop != '\n') {
+        while (stop < end && *stop != '\n' && *stop != '\r') {
             if (*stop == '=' && equals == nullptr) {
                 equals = stop;
             }
