@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "monkey.h"
-#include "store/ini_text.h"
 #include "store/save_store.h"
 #include "test_support.h"
 
@@ -23,7 +22,8 @@ namespace {
 // CORELYN_SOAK_EVENTS and CORELYN_SOAK_SEEDS (comma-separated) make the long runs.
 long soak_events()
 {
-    return std::getenv("CORELYN_SOAK_EVENTS") ? std::atol(std::getenv("CORELYN_SOAK_EVENTS")) : 100'000;
+    char const* given = std::getenv("CORELYN_SOAK_EVENTS");
+    return given == nullptr ? 100'000 : std::atol(given);
 }
 
 std::vector<std::uint32_t> soak_seeds()
