@@ -20,7 +20,7 @@ struct overloaded : Ts... {
 }  // namespace
 
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors)
+               std::ostream& errors, screenshot_writer const& shoot)
 {
     auto parsed = parse_script(script_text);
     if (auto const* error = std::get_if<script_error>(&parsed)) {
@@ -37,7 +37,7 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
         app.run_frame(input);
     };
 
-    bool failed = false;
+    int failed = 0;
     for (script_line const& line : std::get<script>(parsed)) {
         std::visit(overloaded{
                        [&](wait_frames const& w) {
@@ -58,7 +58,7 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
                            auto const answer = device.answer_oldest(a.confirmed, a.number);
                            if (!answer) {
                                errors << "replay: line " << line.number << ": no dialog is open\n";
-                               failed = true;
+                               failed = 2;
                                return;
                            }
                            frame_input input;
@@ -66,11 +66,21 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
                            run_frame(input);
                        },
                        [&](set_ad_status const& a) { device.set_ad_status(a.status); },
+                       [&](take_shot const& t) {
+                           if (!shoot) {
+                               return;
+                           }
+                           auto const error = shoot(t.file, app.drawing(), {device.oldest_open_dialog()});
+                           if (error) {
+                               errors << "replay: line " << line.number << ": " << *error << '\n';
+                               failed = 1;
+                           }
+                       },
                    },
                    line.what);
-        if (failed) {
+        if (failed != 0) {
             trace.flush();
-            return 2;
+            return failed;
         }
     }
     trace.flush();

@@ -13,23 +13,18 @@
 
 namespace corelyn {
 
-namespace {
-
-// The assets beside the executable where it was installed with them, else those of the source tree.
 std::filesystem::path asset_directory()
 {
     if (char* base = SDL_GetBasePath()) {
         std::filesystem::path beside = std::filesystem::path(base) / "assets";
         SDL_free(base);
         std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) {
+        if (std::filesystem::is_directory(beside / "images", ec)) {
             return beside;
         }
     }
     return CORELYN_ASSET_DIR;
 }
-
-}  // namespace
 
 std::optional<std::filesystem::path> default_data_directory(std::string& error)
 {
@@ -43,7 +38,18 @@ std::optional<std::filesystem::path> default_data_directory(std::string& error)
     return dir;
 }
 
-int run_window(std::filesystem::path const& data_dir)
+bool run_frame(sdl_platform& device, shell& app, frame_input& input)
+{
+    if (!device.poll(input)) {
+        return false;
+    }
+    app.run_frame(input);
+    device.present(app.drawing());
+    device.wait_for_next_frame();
+    return true;
+}
+
+int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_platform&)> const& prepare)
 {
     std::string error;
     auto device = sdl_platform::create(asset_directory(), error);
@@ -51,13 +57,13 @@ int run_window(std::filesystem::path const& data_dir)
         std::cerr << "corelyn: " << error << '\n';
         return 1;
     }
+    if (prepare) {
+        prepare(*device);
+    }
     save_store store(data_dir, [&device] { return device->now(); });
     shell app(*device, store);
     frame_input input;
-    while (device->poll(input)) {
-        app.run_frame(input);
-        device->present(app.drawing());
-        device->wait_for_next_frame();
+    while (run_frame(*device, app, input)) {
     }
     return 0;
 }
