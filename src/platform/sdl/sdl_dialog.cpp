@@ -228,11 +228,15 @@ void draw_dialog(painter& p, std::string_view prompt, dialog_entry const& entry)
     p.fill({0, 0, canvas_width, canvas_height}, palette::shade);
     p.round_box(card, card_radius, palette::white);
 
-    std::vector<std::string> const lines = wrap(p, prompt);
+    // The prompt stands in the middle of the room above the entry, however many lines it takes.
+    std::vector<std::string> lines = wrap(p, prompt);
+    lines.resize(std::min(lines.size(), static_cast<std::size_t>(prompt_max_lines)));
     float const skip = p.line_skip(prompt_font);
-    for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(prompt_max_lines); ++i) {
+    float const room = entry_field.y - 16 - prompt_top;
+    float const first = prompt_top + (room - skip * static_cast<float>(lines.size())) / 2.0F;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         p.text(prompt_font, palette::ink, align::centre, canvas_width / 2.0F,
-               prompt_top + skip * static_cast<float>(i), lines[i]);
+               first + skip * static_cast<float>(i), lines[i]);
     }
 
     p.round_box(entry_field, key_radius, palette::teal);
