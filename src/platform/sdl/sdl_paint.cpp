@@ -72,12 +72,94 @@ void painter::begin(canvas_view const& view)
     text_.set_pixel_scale(view.scale);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, palette::letterbox.r, palette::letterbox.g, palette::letterbox.b, 0xFF);
-    SDL_RenderClear(renderer_);
-    SDL_Rect const canvas{view.origin_x, view.origin_y, view.width, view.height};
+    // One clear in the canvas's colour, then only the bars beside it, which are often empty:
+    // filling the whole output twice would be a good part of a redraw's cost.
+    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, palette::background.r, palette::background.g, palette::background.b,
                            0xFF);
-    SDL_RenderFillRect(renderer_, &canvas);
+    SDL_RenderClear(renderer_);
+    int output_w = 0;
+    int output_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+    int const right = view.origin_x + view.width;
+    int const bottom = view.origin_y + view.height;
+    std::array<SDL_Rect, 4> const bars{{
+        {0, 0, view.origin_x, output_h},
+        {right, 0, output_w - right, output_h},
+        {view.origin_x, 0, view.width, view.origin_y},
+        {view.origin_x, bottom, view.width, output_h - bottom},
+    }};
+    SDL_SetRenderDrawColor(renderer_, palette::letterbox.r, palette::letterbox.g, palette::letterbox.b, 0xFF);
+    for (SDL_Rect const& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            SDL_RenderFillRect(renderer_, &bar);
+        }
+    }
+}
+
+std::optional<SDL_Rect> painter::changed_area(draw_list const& before, draw_list const& after) const
+{
+    if (before.items.size() != after.items.size()) {
+        return std::nullopt;
+    }
+    std::optional<SDL_Rect> area;
+    auto const add = [&area](SDL_Rect const& r) {
+        if (area) {
+            SDL_UnionRect(&*area, &r, &*area);
+        } else {
+            area = r;
+        }
+    };
+    for (std::size_t i = 0; i < after.items.size(); ++i) {
+        if (before.items[i] != after.items[i]) {
+            add(bounds(before.items[i]));
+            add(bounds(after.items[i]));
+        }
+    }
+    if (!area) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    return area;
+}
+
+SDL_Rect painter::bounds(draw_item const& item) const
+{
+    if (auto const* picture = std::get_if<image_item>(&item)) {
+        image_info const& art = info(picture->id);
+        // A pixel of slack around the picture's rounded box.
+        return {view_.pixel_x(static_cast<float>(picture->x - art.width / 2)) - 1,
+                view_.pixel_y(static_cast<float>(picture->y - art.height / 2)) - 1,
+                view_.pixels(static_cast<float>(art.width)) + 2,
+                view_.pixels(static_cast<float>(art.height)) + 2};
+    }
+    auto const& words = std::get<text_item>(item);
+    text_size const size = text_.measure_block(words.font, words.text);
+    float const left = words.alignment == align::centre ? static_cast<float>(words.x) - size.width / 2.0F
+                                                        : static_cast<float>(words.x);
+    return {view_.pixel_x(left) - 2, view_.pixel_y(static_cast<float>(words.y)) - 2,
+            view_.pixels(size.width) + 4, view_.pixels(size.height) + 4};
+}
+
+void painter::repaint_area(draw_list const& drawing, SDL_Rect area)
+{
+    SDL_Rect const canvas{view_.origin_x, view_.origin_y, view_.width, view_.height};
+    SDL_Rect clip{};
+    if (SDL_IntersectRect(&area, &canvas, &clip) == SDL_FALSE) {
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawColor(renderer_, palette::background.r, palette::background.g, palette::background.b,
+                           0xFF);
+    SDL_RenderFillRect(renderer_, &clip);
+    draw_list within;
+    for (draw_item const& item : drawing.items) {
+        SDL_Rect const b = bounds(item);
+        if (SDL_HasIntersection(&b, &clip) == SDL_TRUE) {
+            within.items.push_back(item);
+        }
+    }
+    paint(within);
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void painter::paint(draw_list const& drawing)

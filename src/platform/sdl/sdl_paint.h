@@ -62,6 +62,12 @@ public:
     // Draws the screen's items in order, a later one covering an earlier one.
     void paint(draw_list const& drawing);
 
+    // The real pixels in which two frames of the same view differ (empty where they do not), or
+    // nothing where they are too unlike to compare item by item.
+    std::optional<SDL_Rect> changed_area(draw_list const& before, draw_list const& after) const;
+    // Draws the frame again within the area only, over what the previous frame left there.
+    void repaint_area(draw_list const& drawing, SDL_Rect area);
+
     // What overlays draw with, in canvas units.
     void fill(box area, SDL_Color tint);
     // A rounded box with smooth edges, made once per size and colour and then copied.
@@ -79,6 +85,8 @@ public:
     std::size_t cached_textures() const;
 
 private:
+    SDL_Rect bounds(draw_item const& item) const;
+
     struct shape_key {
         int w;
         int h;

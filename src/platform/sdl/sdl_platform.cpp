@@ -86,10 +86,25 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
     SDL_SetWindowMinimumSize(made->window_.get(), std::min(canvas_width / 2, size.width),
                              std::min(canvas_height / 2, size.height));
 
-    // No vsync: wait_for_next_frame paces the loop, whatever the display's refresh rate.
-    made->renderer_.reset(SDL_CreateRenderer(made->window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    // Where a window pixel is a screen pixel, SDL's software renderer draws straight into the
+    // window's own surface: no GPU context and its threads and memory, and a change to one
+    // picture is drawn and sent alone. Where the screen has more pixels than the window has
+    // points (HiDPI), only an accelerated renderer reaches the real pixels. No vsync either way:
+    // wait_for_next_frame paces the loop, whatever the display's refresh rate.
+    int points_w = 0;
+    int points_h = 0;
+    int pixels_w = 0;
+    int pixels_h = 0;
+    SDL_GetWindowSize(made->window_.get(), &points_w, &points_h);
+    SDL_GetWindowSizeInPixels(made->window_.get(), &pixels_w, &pixels_h);
+    if (pixels_w != points_w || pixels_h != points_h) {
+        made->renderer_.reset(SDL_CreateRenderer(made->window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    }
     if (!made->renderer_) {
+        // The window's own pixels, not a GPU texture that SDL would upload them to on every present.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         made->renderer_.reset(SDL_CreateRenderer(made->window_.get(), -1, SDL_RENDERER_SOFTWARE));
+        made->partial_updates_ = made->renderer_ != nullptr;
     }
     if (!made->renderer_) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -283,18 +298,33 @@ void sdl_platform::present(draw_list const& drawing)
         return;
     }
     std::vector<std::uint64_t> state = overlay_state();
-    if (!needs_repaint_ && on_screen_ && *on_screen_ == drawing && on_screen_view_ == view &&
-        on_screen_overlays_ == state) {
+    bool const same_view = on_screen_ && on_screen_view_ == view && on_screen_overlays_ == state;
+    if (!needs_repaint_ && same_view && *on_screen_ == drawing) {
         return;
     }
-    painter_->begin(*view);
-    painter_->paint(drawing);
-    for (layered const& entry : overlays_) {
-        if (entry.shown->showing()) {
-            entry.shown->draw(*painter_);
-        }
+
+    // With the software renderer the window's surface keeps the last frame, so a frame that
+    // changes one picture (the menu's turning icon) draws and sends only that picture's area.
+    std::optional<SDL_Rect> area;
+    bool const overlays_show =
+        std::any_of(state.begin(), state.end(), [](std::uint64_t v) { return v != 0; });
+    if (partial_updates_ && !needs_repaint_ && same_view && !overlays_show) {
+        area = painter_->changed_area(*on_screen_, drawing);
     }
-    SDL_RenderPresent(renderer_.get());
+    if (area) {
+        painter_->repaint_area(drawing, *area);
+        SDL_RenderFlush(renderer_.get());
+        SDL_UpdateWindowSurfaceRects(window_.get(), &*area, 1);
+    } else {
+        painter_->begin(*view);
+        painter_->paint(drawing);
+        for (layered const& entry : overlays_) {
+            if (entry.shown->showing()) {
+                entry.shown->draw(*painter_);
+            }
+        }
+        SDL_RenderPresent(renderer_.get());
+    }
     ++counts_.redraws;
     on_screen_ = drawing;
     on_screen_view_ = view;

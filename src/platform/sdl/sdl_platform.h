@@ -125,6 +125,7 @@ private:
     scoped_quit ttf_;
     scoped_quit image_;
     std::optional<painter> painter_;
+    bool partial_updates_ = false;  // the renderer draws into the window's surface, which keeps its pixels
     std::unique_ptr<click_player> click_;
 
     quiet_social social_;

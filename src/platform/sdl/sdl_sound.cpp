@@ -45,7 +45,7 @@ bool click_player::open()
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     if (SDL_LoadWAV(file_.string().c_str(), &wav, &buffer, &length) == nullptr) {
-        gave_up_ = true;
+        give_up();
         return false;
     }
     SDL_AudioSpec desired = wav;
@@ -55,7 +55,7 @@ bool click_player::open()
     device_ = SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (device_ == 0) {
         SDL_FreeWAV(buffer);
-        gave_up_ = true;
+        give_up();
         return false;
     }
     SDL_AudioCVT cvt{};
@@ -63,8 +63,7 @@ bool click_player::open()
                                         obtained.channels, obtained.freq);
     if (needs < 0) {
         SDL_FreeWAV(buffer);
-        close();
-        gave_up_ = true;
+        give_up();
         return false;
     }
     samples_.assign(buffer, buffer + length);
@@ -85,6 +84,14 @@ void click_player::close()
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
+    // The audio subsystem keeps a device-watching thread of its own; it goes too.
+    audio_subsystem_.reset();
+}
+
+void click_player::give_up()
+{
+    close();
+    gave_up_ = true;
 }
 
 void click_player::play()

@@ -30,6 +30,7 @@ public:
 private:
     bool open();
     void close();
+    void give_up();
 
     std::filesystem::path file_;
     bool gave_up_ = false;  // the audio system or the sound cannot be had on this run

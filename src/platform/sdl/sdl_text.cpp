@@ -149,6 +149,18 @@ text_size text_renderer::measure(int font, std::string_view line_text) const
     return {static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
 }
 
+text_size text_renderer::measure_block(int font, std::string_view text) const
+{
+    text_size block{0.0F, 0.0F};
+    int lines = 0;
+    for_each_line(text, [&](std::string_view line_text, int) {
+        block.width = std::max(block.width, measure(font, line_text).width);
+        ++lines;
+    });
+    block.height = line_skip(font) * static_cast<float>(lines);
+    return block;
+}
+
 float text_renderer::line_skip(int font) const
 {
     return static_cast<float>(TTF_FontLineSkip(font_at(font))) / scale_;

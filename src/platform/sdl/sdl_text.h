@@ -59,6 +59,8 @@ public:
 
     // The size one line takes in canvas units, measured without rendering it.
     text_size measure(int font, std::string_view line) const;
+    // The size of a text of several lines: its widest line by all its lines.
+    text_size measure_block(int font, std::string_view text) const;
     // The distance from one line's top to the next one's, in canvas units.
     float line_skip(int font) const;
 
