@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_view.h"
@@ -323,6 +324,106 @@ TEST_F(screenshot, shows_an_open_dialog_over_the_screen)
     EXPECT_LT(shaded.r, corner.r) << "the screen is shaded behind the panel";
     SDL_Color const card = pixel(with_dialog.get(), 70, 500);
     EXPECT_EQ(std::tie(card.r, card.g, card.b), std::make_tuple(Uint8{255}, Uint8{255}, Uint8{255}));
+}
+
+}  // namespace
+}  // namespace corelyn
+
+namespace corelyn {
+namespace {
+
+// The real platform on SDL's dummy video driver, fed with synthetic SDL events.
+class window_platform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string error;
+        device_ = sdl_platform::create(assets, error);
+        ASSERT_TRUE(device_) << error;
+    }
+
+    // A left-button press at a canvas point, placed where the window shows that point.
+    void click(point p)
+    {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(device_->window(), &w, &h);
+        auto const view = canvas_view::fit(w, h);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = view->origin_x + static_cast<int>((static_cast<float>(p.x) + 0.5F) * view->scale);
+        e.button.y = view->origin_y + static_cast<int>((static_cast<float>(p.y) + 0.5F) * view->scale);
+        SDL_PushEvent(&e);
+    }
+    void key(SDL_Keycode code)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    }
+    static point centre_of(dialog_key k)
+    {
+        for (int y = 0; y < canvas_height; y += 4) {
+            for (int x = 0; x < canvas_width; x += 4) {
+                if (dialog_key_at({x, y}) == k) {
+                    return {x + 8, y + 8};
+                }
+            }
+        }
+        ADD_FAILURE() << "no such key";
+        return {0, 0};
+    }
+
+    std::unique_ptr<sdl_platform> device_;
+    frame_input input_;
+};
+
+TEST_F(window_platform, presses_reach_the_screen_unless_the_dialog_is_open)
+{
+    click({320, 850});
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 850}}));
+
+    int const request = device_->open_integer_dialog("How many?", 10);
+    click({320, 850});
+    click(centre_of(dialog_key::d3));
+    key(SDLK_1);
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_TRUE(input_.presses.empty()) << "the open panel takes every press";
+    EXPECT_TRUE(input_.answers.empty());
+
+    click(centre_of(dialog_key::ok));
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_TRUE(input_.answers.empty()) << "the answer arrives in the frame after it is given";
+    click({320, 850});
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.answers, (std::vector<dialog_answer>{{request, true, 31}}));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 850}})) << "the panel has closed";
+}
+
+TEST_F(window_platform, presses_in_the_letterbox_are_no_presses_and_closing_quits)
+{
+    SDL_SetWindowSize(device_->window(), 900, 600);  // wider than the canvas: bars left and right
+    SDL_PumpEvents();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 300;
+    SDL_PushEvent(&e);
+    e.button.x = 450;  // the middle of the canvas, 250 pixels from the window's left edge
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 480}}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(device_->poll(input_));
+    EXPECT_FALSE(device_->poll(input_)) << "and stays quit";
 }
 
 }  // namespace
