@@ -1,6 +1,9 @@
 // Paints the canvas: background, the draw list's texts and images, and overlay shapes and text.
 #include "platform/sdl/sdl_paint.h"
 
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -52,6 +55,21 @@ surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
 }  // namespace
 
 SDL_Color ink_of(colour tint) { return tint == colour::white ? palette::white : palette::ink; }
+
+bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error)
+{
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        return false;
+    }
+    ttf = scoped_quit{TTF_Quit};
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        error = std::string("cannot start SDL_image: ") + IMG_GetError();
+        return false;
+    }
+    image = scoped_quit{IMG_Quit};
+    return true;
+}
 
 std::optional<painter> painter::open(SDL_Renderer* renderer, std::filesystem::path const& asset_dir,
                                      std::string& error)

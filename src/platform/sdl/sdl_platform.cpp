@@ -1,9 +1,6 @@
 // Opens the SDL window, renderer and fonts, and runs one frame's input, drawing and pacing.
 #include "platform/sdl/sdl_platform.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <thread>
 
@@ -111,16 +108,9 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
         return nullptr;
     }
 
-    if (TTF_Init() != 0) {
-        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+    if (!start_painting(made->ttf_, made->image_, error)) {
         return nullptr;
     }
-    made->ttf_ = scoped_quit{TTF_Quit};
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-        error = std::string("cannot start SDL_image: ") + IMG_GetError();
-        return nullptr;
-    }
-    made->image_ = scoped_quit{IMG_Quit};
     made->painter_ = painter::open(made->renderer_.get(), asset_dir, error);
     if (!made->painter_) {
         return nullptr;

@@ -1,9 +1,6 @@
 // Renders a frame with its overlays on a software surface and saves it as PNG.
 #include "platform/sdl/sdl_screenshot.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include "platform/sdl/sdl_dialog.h"
 
 namespace corelyn {
@@ -12,16 +9,9 @@ std::unique_ptr<screenshot_camera> screenshot_camera::open(std::filesystem::path
                                                            std::string& error)
 {
     auto made = std::make_unique<screenshot_camera>(passkey{});
-    if (TTF_Init() != 0) {
-        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+    if (!start_painting(made->ttf_, made->image_, error)) {
         return nullptr;
     }
-    made->ttf_ = scoped_quit{TTF_Quit};
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-        error = std::string("cannot start SDL_image: ") + IMG_GetError();
-        return nullptr;
-    }
-    made->image_ = scoped_quit{IMG_Quit};
     made->surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, canvas_width * scale, canvas_height * scale, 32,
                                                         SDL_PIXELFORMAT_ARGB8888));
     if (made->surface_) {
