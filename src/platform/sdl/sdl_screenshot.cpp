@@ -1,6 +1,8 @@
 // Renders a frame with its overlays on a software surface and saves it as PNG.
 #include "platform/sdl/sdl_screenshot.h"
 
+#include <SDL_image.h>
+
 #include "platform/sdl/sdl_dialog.h"
 
 namespace corelyn {
