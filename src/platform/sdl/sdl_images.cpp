@@ -163,7 +163,13 @@ void image_library::load(SDL_Renderer* renderer, slot& s, image id, int frame, i
             return;
         }
     }
-    s.texture.reset(SDL_CreateTextureFromSurface(renderer, loaded.get()));
+    // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
+    surface_handle const ready{SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+    if (!ready) {
+        s.failed = true;
+        return;
+    }
+    s.texture.reset(SDL_CreateTextureFromSurface(renderer, ready.get()));
     if (!s.texture) {
         s.failed = true;
         return;

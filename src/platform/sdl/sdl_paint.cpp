@@ -213,7 +213,10 @@ void painter::round_box(box area, float radius, SDL_Color tint)
     }
     auto found = shapes_.find(key);
     if (found == shapes_.end()) {
-        surface_handle const surface = rounded_surface(key.w, key.h, key.radius, tint);
+        surface_handle const drawn = rounded_surface(key.w, key.h, key.radius, tint);
+        // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
+        surface_handle const surface{
+            drawn ? SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr};
         texture_handle texture{surface ? SDL_CreateTextureFromSurface(renderer_, surface.get()) : nullptr};
         if (!texture) {
             return;
