@@ -383,7 +383,7 @@ std::optional<fault> replay_events(std::span<command const> events, extra_check 
 {
     checked_session session(extra);
     for (std::size_t i = 0; i < events.size(); ++i) {
-        if (!session.run.run(events[i])) {
+        if (session.run.run(events[i])) {
             return std::nullopt;
         }
         if (auto const broken = session.check.after_event(i)) {

@@ -109,9 +109,10 @@ TEST(replay_trace, an_excerpt_is_cut_between_characters)
 // Tools that make up commands (the monkey soak) print them as scripts; each line reads back as itself.
 TEST(replay_script, writes_every_command_as_the_line_that_reads_back_as_it)
 {
-    for (char const* line : {"wait 3", "press -5 900", "clock 2024-02-29 23:59:59",
-                             "clock 2026-12-23 00:00:00", "platform ios", "platform other", "seed 4294967295",
-                             "dump", "answer -25", "answer 2147483647", "cancel", "ads status NotReady"}) {
+    for (char const* line :
+         {"wait 3", "press -5 900", "clock 2024-02-29 23:59:59", "clock 2026-12-23 00:00:00", "platform ios",
+          "platform other", "seed 4294967295", "dump", "answer -25", "answer 2147483647", "cancel",
+          "ads status NotReady", "shot shots/menu.png"}) {
         SCOPED_TRACE(line);
         auto const parsed = parse_script(line);
         ASSERT_TRUE(std::holds_alternative<script>(parsed));

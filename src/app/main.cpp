@@ -21,6 +21,7 @@
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_process.h"
 #include "platform/sdl/sdl_loop.h"
+#include "platform/sdl/sdl_screenshot.h"
 #include "store/data_directory.h"
 
 namespace {
@@ -89,6 +90,28 @@ std::optional<std::string> read_script(std::string const& name, std::string& tex
     return error;
 }
 
+// Replay's shot lines draw with the window's own painting on a software surface; the camera
+// opens at the first shot, so a script without one never loads fonts or images.
+corelyn::replay::screenshot_writer screenshots()
+{
+    auto camera = std::make_shared<std::unique_ptr<corelyn::screenshot_camera>>();
+    return [camera](std::filesystem::path const& file, corelyn::draw_list const& drawing,
+                    corelyn::replay::overlays_showing const& shown) -> std::optional<std::string> {
+        if (!*camera) {
+            std::string error;
+            *camera = corelyn::screenshot_camera::open(corelyn::asset_directory(), 1, error);
+            if (!*camera) {
+                return error;
+            }
+        }
+        corelyn::overlays_showing over;
+        if (shown.dialog) {
+            over.dialog = corelyn::dialog_showing{shown.dialog->prompt, shown.dialog->preset};
+        }
+        return (*camera)->shoot(file, drawing, over);
+    };
+}
+
 int replay(options const& opts)
 {
     using corelyn::replay::exit_signals;
@@ -116,8 +139,8 @@ int replay(options const& opts)
         }
         corelyn::replay::descriptor_output output(STDOUT_FILENO);
         std::ostream trace(&output);
-        code = corelyn::replay::run_script(text, dir, trace, std::cerr,
-                                           [] { return exit_signals::caught() != 0; });
+        code = corelyn::replay::run_script(
+            text, dir, trace, std::cerr, [] { return exit_signals::caught() != 0; }, screenshots());
         trace.flush();
         trace_error = output.error();
     }

@@ -24,58 +24,69 @@ void session::run_frame(frame_input const& input)
     }
 }
 
-bool session::run(command const& what)
+std::optional<command_failure> session::run(command const& what)
 {
-    return std::visit(overloaded{
-                          [&](wait_frames const& w) {
-                              for (std::int64_t i = 0; i < w.frames && !stopped_; ++i) {
-                                  run_frame({});
-                                  stopped_ = stop_ && stop_();
-                              }
-                              return true;
-                          },
-                          [&](press const& p) {
-                              frame_input input;
-                              input.presses.push_back(point{p.x, p.y});
-                              run_frame(input);
-                              return true;
-                          },
-                          [&](set_clock const& c) {
-                              device_.set_clock(c.at);
-                              return true;
-                          },
-                          [&](set_platform const& p) {
-                              device_.set_ios(p.ios);
-                              return true;
-                          },
-                          [&](set_seed const& s) {
-                              app_.seed(s.value);
-                              return true;
-                          },
-                          [&](dump const&) {
-                              device_.dump(app_.drawing());
-                              return true;
-                          },
-                          [&](answer_dialog const& a) {
-                              auto const answer = device_.answer_oldest(a.confirmed, a.number);
-                              if (!answer) {
-                                  return false;
-                              }
-                              frame_input input;
-                              input.answers.push_back(*answer);
-                              run_frame(input);
-                              return true;
-                          },
-                          [&](set_ad_status const& a) {
-                              device_.set_ad_status(a.status);
-                              return true;
-                          },
-                      },
-                      what);
+    using outcome = std::optional<command_failure>;
+    return std::visit(
+        overloaded{
+            [&](wait_frames const& w) -> outcome {
+                for (std::int64_t i = 0; i < w.frames && !stopped_; ++i) {
+                    run_frame({});
+                    stopped_ = stop_ && stop_();
+                }
+                return std::nullopt;
+            },
+            [&](press const& p) -> outcome {
+                frame_input input;
+                input.presses.push_back(point{p.x, p.y});
+                run_frame(input);
+                return std::nullopt;
+            },
+            [&](set_clock const& c) -> outcome {
+                device_.set_clock(c.at);
+                return std::nullopt;
+            },
+            [&](set_platform const& p) -> outcome {
+                device_.set_ios(p.ios);
+                return std::nullopt;
+            },
+            [&](set_seed const& s) -> outcome {
+                app_.seed(s.value);
+                return std::nullopt;
+            },
+            [&](dump const&) -> outcome {
+                device_.dump(app_.drawing());
+                return std::nullopt;
+            },
+            [&](answer_dialog const& a) -> outcome {
+                auto const answer = device_.answer_oldest(a.confirmed, a.number);
+                if (!answer) {
+                    return command_failure{2, "no dialog is open"};
+                }
+                frame_input input;
+                input.answers.push_back(*answer);
+                run_frame(input);
+                return std::nullopt;
+            },
+            [&](set_ad_status const& a) -> outcome {
+                device_.set_ad_status(a.status);
+                return std::nullopt;
+            },
+            [&](take_shot const& t) -> outcome {
+                if (!shoot_) {
+                    return std::nullopt;
+                }
+                if (auto error = shoot_(t.file, app_.drawing(), {device_.oldest_open_dialog()})) {
+                    return command_failure{1, std::move(*error)};
+                }
+                return std::nullopt;
+            },
+        },
+        what);
 }
 
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors, std::function<bool()> const& stop)
+               std::ostream& errors, std::function<bool()> const& stop, screenshot_writer const& shoot)
 {
     auto parsed = parse_script(script_text);
     if (auto const* error = std::get_if<script_error>(&parsed)) {
@@ -88,11 +99,12 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
     auto const should_stop = [&] { return !trace || (stop && stop()); };
     session run(data_dir, trace);
     run.stop_when(should_stop);
+    run.shoot_with(shoot);
     for (script_line const& line : std::get<script>(parsed)) {
-        if (!run.run(line.what)) {
+        if (auto const failure = run.run(line.what)) {
+            errors << "replay: line " << line.number << ": " << failure->message << '\n';
             trace.flush();
-            errors << "replay: line " << line.number << ": no dialog is open\n";
-            return 2;
+            return failure->exit_code;
         }
         if (run.stopped() || should_stop()) {
             return 1;

@@ -3,15 +3,33 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
+#include "core/drawing.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_script.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
 
 namespace corelyn::replay {
+
+// What a window would show over the screen's own drawing.
+struct overlays_showing {
+    std::optional<open_dialog> dialog;
+};
+
+// Writes a PNG of a frame as the window shows it; returns what went wrong, or nothing.
+using screenshot_writer = std::function<std::optional<std::string>(
+    std::filesystem::path const& file, draw_list const& drawing, overlays_showing const& overlays)>;
+
+// A command that could not be carried out: what went wrong, and the exit code the run ends with.
+struct command_failure {
+    int exit_code;
+    std::string message;
+};
 
 // One headless run of the app on the save store in a directory: the replay platform, the store
 // and the shell, driven one script command at a time. Tools that make up their commands as they
@@ -21,17 +39,20 @@ public:
     session(std::filesystem::path const& data_dir, std::ostream& trace);
 
     // Runs the frames the command stands for, or makes the setting it names. An answer or cancel
-    // while no dialog is open runs nothing and returns false.
-    bool run(command const& what);
+    // while no dialog is open runs nothing and fails with 2; a screenshot that cannot be written
+    // fails with 1.
+    std::optional<command_failure> run(command const& what);
     // Called after every frame, once the frame's handlers and drawing are done.
     void after_each_frame(std::function<void()> check) { after_frame_ = std::move(check); }
     // Asked after every frame of a wait; once it answers true the wait ends early and stopped() holds.
     void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
     [[nodiscard]] bool stopped() const { return stopped_; }
+    // Without a writer, shot lines write nothing.
+    void shoot_with(screenshot_writer shoot) { shoot_ = std::move(shoot); }
 
     [[nodiscard]] shell const& app() const { return app_; }
     [[nodiscard]] save_store const& store() const { return store_; }
-    [[nodiscard]] bool dialog_open() const { return device_.dialog_open(); }
+    [[nodiscard]] bool dialog_open() const { return device_.oldest_open_dialog().has_value(); }
 
 private:
     void run_frame(frame_input const& input);
@@ -42,13 +63,16 @@ private:
     std::function<void()> after_frame_;
     std::function<bool()> stop_;
     bool stopped_ = false;
+    screenshot_writer shoot_;
 };
 
 // Runs the script against the save store in data_dir, printing the trace to trace and a
 // script error to errors. Returns the process exit code: 0 at the end of the script, 2 for a
 // script that does not parse (nothing runs then), 1 when it stopped early because the trace could not
-// be written or stop answered true, both asked between frames; the caller says why.
+// be written or stop answered true, both asked between frames (the caller says why), and 1 for a
+// screenshot that cannot be written. Without a screenshot writer, shot lines write nothing.
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors, std::function<bool()> const& stop = {});
+               std::ostream& errors, std::function<bool()> const& stop = {},
+               screenshot_writer const& shoot = {});
 
 }  // namespace corelyn::replay

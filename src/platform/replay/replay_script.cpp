@@ -181,6 +181,12 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
         }
         return set_ad_status{std::string(words[2])};
     }
+    if (verb == "shot") {
+        if (auto e = expect(1, "shot FILE")) {
+            return *e;
+        }
+        return take_shot{std::string(words[1])};
+    }
     return "unknown command " + quoted_excerpt(verb);
 }
 
@@ -226,6 +232,7 @@ std::string script_line_text(command const& what)
                                    : std::string("cancel");
             },
             [](set_ad_status const& a) { return "ads status " + a.status; },
+            [](take_shot const& t) { return "shot " + t.file; },
         },
         what);
 }

@@ -16,23 +16,18 @@
 
 namespace corelyn {
 
-namespace {
-
-// The assets beside the executable where it was installed with them, else those of the source tree.
 std::filesystem::path asset_directory()
 {
     if (char* base = SDL_GetBasePath()) {
         std::filesystem::path beside = std::filesystem::path(base) / "assets";
         SDL_free(base);
         std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) {
+        if (std::filesystem::is_directory(beside / "images", ec)) {
             return beside;
         }
     }
     return CORELYN_ASSET_DIR;
 }
-
-}  // namespace
 
 std::optional<std::filesystem::path> default_data_directory(std::string& error)
 {
@@ -46,7 +41,18 @@ std::optional<std::filesystem::path> default_data_directory(std::string& error)
     return dir;
 }
 
-int run_window(std::filesystem::path const& data_dir)
+bool run_frame(sdl_platform& device, shell& app, frame_input& input)
+{
+    if (!device.poll(input)) {
+        return false;
+    }
+    app.run_frame(input);
+    device.present(app.drawing());
+    device.wait_for_next_frame();
+    return true;
+}
+
+int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_platform&)> const& prepare)
 {
     // Reminders that fell due while the app was closed show once, at launch.
     desktop_notifier notifier("Corelyn Dud Azevazo");
@@ -59,15 +65,18 @@ int run_window(std::filesystem::path const& data_dir)
         std::cerr << "corelyn: " << error << '\n';
         return 1;
     }
-    device->keep_reminders_in(reminders);
+    // Each training day's reminder goes into the file, and one that falls due while the app runs
+    // shows at once.
+    device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
+    sdl_platform& platform = *device;
+    device->add_frame_hook([&reminders, &platform](frame_input&) { reminders.deliver_due(platform.now()); });
+    if (prepare) {
+        prepare(*device);
+    }
     save_store store(data_dir, [&device] { return device->now(); });
     shell app(*device, store);
     frame_input input;
-    while (device->poll(input)) {
-        app.run_frame(input);
-        reminders.deliver_due(device->now());
-        device->present(app.drawing());
-        device->wait_for_next_frame();
+    while (run_frame(*device, app, input)) {
     }
     return 0;
 }
