@@ -140,11 +140,12 @@ private:
     std::vector<std::optional<std::string>> versions_{std::nullopt};
 };
 
-// One frame's input: a press at (x, y), or nothing.
+// Frames in which nothing happens.
 std::vector<frame_input> waiting(int frames)
 {
     return std::vector<frame_input>(static_cast<std::size_t>(frames));
 }
+// A frame in which a press begins at (x, y).
 frame_input pressing(int x, int y) { return {{point{x, y}}, {}}; }
 
 // From launch: the fitness test confirmed with 15, three sets and two rests, too easy, the history
