@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/desktop/store_commands.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/sdl/sdl_loop.h"
@@ -21,19 +22,30 @@ namespace {
 
 constexpr std::string_view usage = R"(usage: corelyn [--data-dir DIR]
        corelyn --replay FILE [--data-dir DIR]
-       corelyn --help
+       corelyn --export FILE | --import FILE [--data-dir DIR]
+       corelyn --export-csv FILE | --export-chart FILE [--data-dir DIR]
+       corelyn --help | --version
 
   --data-dir DIR   keep savedata.ini in DIR (created if missing); by default the app
                    uses its own directory under the user's data directory
   --replay FILE    run headless from the script FILE (- for standard input) and print
                    a trace; without --data-dir it works in a fresh temporary directory
+  --export FILE    back up every stored value as JSON to FILE (- for standard output)
+  --import FILE    restore a backup from FILE (- for standard input), replacing savedata.ini;
+                   a backup with any fault is refused and changes nothing
+  --export-csv FILE    write the training history as CSV (day, date, sit-ups)
+  --export-chart FILE  draw the training history as an SVG bar chart
   --help           print this text
+  --version        print the version
 )";
 
 struct options {
     std::optional<std::filesystem::path> data_dir;
     std::optional<std::string> replay;
+    std::optional<corelyn::store_command> store;
+    std::string store_file;
     bool help = false;
+    bool version = false;
 };
 
 int fail(std::string_view reason)
@@ -90,6 +102,15 @@ int main(int argc, char** argv)
         std::string_view const arg = args[i];
         if (arg == "--help" || arg == "-h") {
             opts.help = true;
+        } else if (arg == "--version") {
+            opts.version = true;
+        } else if (auto const command = corelyn::store_command_named(arg)) {
+            if (i + 1 >= args.size() || opts.store) {
+                return fail(std::string(arg) +
+                            (opts.store ? " cannot join another store command" : " needs an argument"));
+            }
+            opts.store = command;
+            opts.store_file = args[++i];
         } else if (arg == "--data-dir" || arg == "--replay") {
             if (i + 1 >= args.size()) {
                 return fail(std::string(arg) + " needs an argument");
@@ -108,6 +129,13 @@ int main(int argc, char** argv)
         std::cout << usage;
         return 0;
     }
+    if (opts.version) {
+        std::cout << "corelyn " << CORELYN_VERSION << '\n';
+        return 0;
+    }
+    if (opts.store && opts.replay) {
+        return fail("--replay cannot join a store command");
+    }
 
     std::optional<std::filesystem::path> data_dir = opts.data_dir;
     if (!data_dir && !opts.replay) {
@@ -121,6 +149,10 @@ int main(int argc, char** argv)
         if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
             return fail("cannot use data directory '" + data_dir->string() + "': " + *reason);
         }
+    }
+    if (opts.store) {
+        return corelyn::run_store_command(*opts.store, *data_dir, opts.store_file,
+                                          {std::cin, std::cout, std::cerr});
     }
     return opts.replay ? replay(opts) : corelyn::run_window(*data_dir);
 }
