@@ -15,15 +15,19 @@ namespace corelyn {
 
 namespace {
 
-// The assets beside the executable where it was installed with them, else those of the source tree.
+// The assets beside the executable, or where an install put them (share/corelyn beside its bin
+// directory, so an installed tree can move whole), else those of the source tree.
 std::filesystem::path asset_directory()
 {
     if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path beside = std::filesystem::path(base) / "assets";
+        std::filesystem::path const executable_dir(base);
         SDL_free(base);
-        std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) {
-            return beside;
+        for (std::filesystem::path const& candidate :
+             {executable_dir / "assets", (executable_dir / ".." / "share" / "corelyn").lexically_normal()}) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(candidate, ec)) {
+                return candidate;
+            }
         }
     }
     return CORELYN_ASSET_DIR;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch root as a package would (DESTDIR, prefix /usr) and checks that
+# every file lands where the desktop looks for it and that the installed app runs.
+set -uo pipefail
+build=$1
+source=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+if ! DESTDIR="$root" cmake --install "$build" --prefix /usr > "$root/install.log" 2>&1; then
+  cat "$root/install.log"
+  fail "cmake --install"
+fi
+usr=$root/usr
+
+for file in \
+  bin/corelyn \
+  share/corelyn/snd_click.wav \
+  share/corelyn/fonts/DejaVuSans.ttf \
+  share/corelyn/fonts/DejaVuSans-Bold.ttf \
+  share/applications/corelyn.desktop \
+  share/man/man1/corelyn.1; do
+  [ -s "$usr/$file" ] || fail "missing $file"
+done
+[ -x "$usr/bin/corelyn" ] || fail "bin/corelyn is not executable"
+
+if command -v desktop-file-validate > /dev/null; then
+  desktop-file-validate "$usr/share/applications/corelyn.desktop" || fail "the launcher entry is not valid"
+fi
+if command -v groff > /dev/null; then
+  warnings=$(groff -man -ww -z "$usr/share/man/man1/corelyn.1" 2>&1)
+  [ -z "$warnings" ] || fail "the man page: $warnings"
+fi
+
+version=$("$usr/bin/corelyn" --version) || fail "--version"
+grep -q "\"${version}\"" "$usr/share/man/man1/corelyn.1" || fail "the man page is not of $version"
+
+# The installed binary replays a script as the build does.
+script=$source/tests/replay/main_menu.script
+if ! "$usr/bin/corelyn" --replay "$script" > "$root/trace"; then
+  fail "the installed app cannot replay"
+elif ! diff -u "${script%.script}.trace" "$root/trace"; then
+  fail "the installed app replays differently"
+fi
+
+# The installed window app finds its fonts and sound and runs on dummy drivers.
+mkdir "$root/data"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --preserve-status -s INT 2 \
+  "$usr/bin/corelyn" --data-dir "$root/data" || fail "the installed window app"
+
+[ "$failures" -eq 0 ] && echo "installed and ran"
+[ "$failures" -eq 0 ]
