@@ -553,8 +553,10 @@ TEST_F(store_fixture, after_a_failed_write_only_a_writing_close_tries_again)
     }
     int const attempts = files->files_opened_for_writing;
     for (int frame = 0; frame < 30; ++frame) {
-        store_view view = store.view();
-        EXPECT_EQ(view.read_real(keys::progress.section, keys::progress.name, -1), 5);
+        {
+            store_view view = store.view();
+            EXPECT_EQ(view.read_real(keys::progress.section, keys::progress.name, -1), 5);
+        }
         store_access access = store.open();
         EXPECT_EQ(access.close(), close_result::unchanged);
     }
