@@ -25,8 +25,15 @@ for file in \
   share/corelyn/fonts/DejaVuSans.ttf \
   share/corelyn/fonts/DejaVuSans-Bold.ttf \
   share/applications/corelyn.desktop \
-  share/man/man1/corelyn.1; do
+  share/man/man1/corelyn.1 \
+  share/icons/hicolor/scalable/apps/corelyn.svg; do
   [ -s "$usr/$file" ] || fail "missing $file"
+done
+for size in 16 24 32 48 64 128 256 512; do
+  icon=$usr/share/icons/hicolor/${size}x${size}/apps/corelyn.png
+  # A PNG's width and height stand at bytes 17 to 24 of its header.
+  dimensions=$(od -An -tx1 -j16 -N8 "$icon" 2>/dev/null | tr -d ' \n')
+  [ "$dimensions" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "icon ${size}x${size}: ${dimensions:-missing}"
 done
 [ -x "$usr/bin/corelyn" ] || fail "bin/corelyn is not executable"
 
