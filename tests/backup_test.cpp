@@ -297,11 +297,13 @@ TEST(backup_refused, when_there_are_more_days_than_a_backup_holds)
                                "is one day more than the 100000 a backup may hold"}));
 }
 
+// A day with no values stores nothing, so a backup of the restored file is the same as the one restored.
 TEST(backup_import, takes_days_in_any_order_and_hand_written_numbers)
 {
     auto const read = backup::from_json(
         "{\"version\": 1, \"format\": \"corelyn-backup\", \"day\": 3, \"progress\": 833.0,"
-        " \"days\": [{\"dailytotal\": 300, \"day\": 2}, {\"day\": 0, \"date\": \" 5/3/2026 \"}]}");
+        " \"days\": [{\"dailytotal\": 300, \"day\": 2}, {\"day\": 5}, {\"day\": 0, \"date\": \" 5/3/2026 "
+        "\"}]}");
     ASSERT_TRUE(std::holds_alternative<backup::contents>(read));
     EXPECT_EQ(backup::to_ini(std::get<backup::contents>(read)),
               "[save1]\nProgress=833\nDay=3\n\n[Date]\n0=\" 5/3/2026 \"\n\n[Dailytotal]\n2=300\n");

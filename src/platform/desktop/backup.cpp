@@ -352,7 +352,7 @@ public:
         switch (place_) {
             case place::before: place_ = place::top; return true;
             case place::days:
-                if (values_.days.size() == max_days) {
+                if (days_read_ == max_days) {
                     return fail(day_path(), "is one day more than the " + std::to_string(max_days) +
                                                 " a backup may hold");
                 }
@@ -393,7 +393,11 @@ public:
                 return fail(day_path() + "." + std::string(day_field),
                             "day " + format_real(day_.day) + " appears twice");
             }
-            values_.days.push_back(std::move(day_));
+            // A day with neither value stores nothing, and so is no part of the contents.
+            if (day_.date || day_.dailytotal) {
+                values_.days.push_back(std::move(day_));
+            }
+            ++days_read_;
             place_ = place::days;
             return true;
         }
@@ -470,11 +474,9 @@ private:
         return false;
     }
 
-    // Days are added to the contents in the order they stand in the list, so the count so far is
-    // the index of the day being read.
     [[nodiscard]] std::string day_path() const
     {
-        return std::string(days_field) + "[" + std::to_string(values_.days.size()) + "]";
+        return std::string(days_field) + "[" + std::to_string(days_read_) + "]";
     }
 
     [[nodiscard]] std::string path() const
@@ -559,6 +561,7 @@ private:
     std::uint32_t top_seen_ = 0;
     std::uint32_t day_seen_ = 0;
     day_entry day_;
+    std::size_t days_read_ = 0;  // days of the list read to their end, so the index of the next
     std::unordered_set<double> days_seen_;
     contents values_;
     std::optional<problem> found_;
