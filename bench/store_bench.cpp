@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/date_time.h"
 #include "store/save_store.h"
 
@@ -88,24 +88,6 @@ void history_page_access(benchmark::State& state, history_file* history)
         static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Prints as usual and keeps each benchmark's mean real time per iteration, in microseconds.
-class recording_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(std::vector<Run> const& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (Run const& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                double const seconds =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                microseconds[run.benchmark_name()] = seconds * 1e6;
-            }
-        }
-    }
-
-    std::map<std::string, double> microseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -121,15 +103,15 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("store_access/large_10000_days", history_page_access, &large)
         ->Unit(benchmark::kMicrosecond);
 
-    recording_reporter reporter;
+    corelyn::bench::recording_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto const small_time = reporter.microseconds.find("store_access/small_10_days");
-    auto const large_time = reporter.microseconds.find("store_access/large_10000_days");
-    if (small_time != reporter.microseconds.end() && large_time != reporter.microseconds.end()) {
-        std::printf("store access: small %.2f us, large %.2f us, ratio %.2f\n", small_time->second,
-                    large_time->second, large_time->second / small_time->second);
+    auto const small_time = reporter.microseconds("store_access/small_10_days");
+    auto const large_time = reporter.microseconds("store_access/large_10000_days");
+    if (small_time && large_time) {
+        std::printf("store access: small %.2f us, large %.2f us, ratio %.2f\n", *small_time, *large_time,
+                    *large_time / *small_time);
     }
     return 0;
 }

@@ -98,10 +98,10 @@ TEST_F(menu_test, takes_no_band_for_its_first_fifteen_frames_also_after_coming_b
     press(320, 570);  // frame 15
     EXPECT_EQ(app.current_room(), room::rm_start);
     EXPECT_EQ(device.clicks, 1);
-    press(320, 780);  // frame 16: armed
-    ASSERT_EQ(app.current_room(), room::rm_record);
+    press(320, 850);  // frame 16: armed
+    ASSERT_EQ(app.current_room(), room::rm_setting);
 
-    press(320, 850);  // frame 17: the stand-in history page leads home at once
+    press(320, 850);  // frame 17: the settings, which have no arming, lead home at once
     ASSERT_EQ(app.current_room(), room::rm_start);
     frames(13);
     press(320, 640);  // frame 31, the new menu's fifteenth

@@ -6,20 +6,17 @@
 #include "core/platform.h"
 #include "shell/links.h"
 #include "shell/shell.h"
-#include "store/ini_text.h"
+#include "shell/number_text.h"
 
 namespace corelyn {
 namespace {
 
-// Counts are whole numbers; they are written without a fraction.
-std::string whole(double value) { return format_real(value); }
-
 std::string message(share_variant v, globals const& g)
 {
     std::string const totals =
-        "I have done a total of " + whole(g.total) + " sit ups in " + whole(g.daysfollowed) + " training days.";
+        "I have done a total of " + whole_text(g.total) + " sit ups in " + whole_text(g.daysfollowed) + " training days.";
     if (v == share_variant::level) {
-        return "I have finished level " + whole(g.level) + ". " + totals;
+        return "I have finished level " + whole_text(g.level) + ". " + totals;
     }
     return totals;
 }

@@ -37,8 +37,12 @@ constexpr std::string_view address_of(link l, bool ios)
 
 // The fields of the feed post that are the same in every post.
 inline constexpr std::string_view share_picture = "https://corelyn.app/dud-azevazo/icon.png";
-inline constexpr std::string_view share_link = "https://play.google.com/store/apps/details?id=app.corelyn.dudazevazo";
+inline constexpr std::string_view share_link =
+    "https://play.google.com/store/apps/details?id=app.corelyn.dudazevazo";
 inline constexpr std::string_view share_caption = "Corelyn";
+
+// Where a desktop without the social network's SDK shares a post: the network's web share page.
+inline constexpr std::string_view social_share_page = "https://www.facebook.com/sharer/sharer.php";
 
 // The advertising service's published test units, in the order the service's start-up takes them:
 // banner first, interstitial second.

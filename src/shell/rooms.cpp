@@ -5,9 +5,11 @@
 #include <cstddef>
 
 #include "outreach/oControl.h"
+#include "records/record_page.h"
+#include "settings/settings_screen.h"
 #include "shell/menu_screen.h"
-#include "shell/placeholder_screen.h"
 #include "shell/shell.h"
+#include "training/plan_screen.h"
 
 namespace corelyn {
 namespace {
@@ -19,9 +21,9 @@ struct room_opener {
 
 constexpr std::array<room_opener, 4> room_openers{{
     {room::rm_start, [](shell& s) { s.create<menu_screen>(); }},
-    {room::rm_training, [](shell& s) { s.create<placeholder_screen>(kind::plan_screen); }},
-    {room::rm_record, [](shell& s) { s.create<placeholder_screen>(kind::record_page, 1); }},
-    {room::rm_setting, [](shell& s) { s.create<placeholder_screen>(kind::settings_screen); }},
+    {room::rm_training, [](shell& s) { s.create<plan_screen>(); }},
+    {room::rm_record, [](shell& s) { s.create<record_page>(1); }},
+    {room::rm_setting, [](shell& s) { s.create<settings_screen>(); }},
 }};
 static_assert(covers_in_order<room>(room_openers), "every room has its first screen, in enum order");
 

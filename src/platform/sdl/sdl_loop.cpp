@@ -7,6 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "platform/desktop/desktop_notifier.h"
+#include "platform/desktop/local_clock.h"
+#include "platform/desktop/reminders.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
@@ -49,17 +52,24 @@ std::optional<std::filesystem::path> default_data_directory(std::string& error)
 
 int run_window(std::filesystem::path const& data_dir)
 {
+    // Reminders that fell due while the app was closed show once, at launch.
+    desktop_notifier notifier("Corelyn Dud Azevazo");
+    desktop_reminders reminders(data_dir, [&notifier](notification const& note) { notifier.show(note); });
+    reminders.deliver_due(local_now());
+
     std::string error;
     auto device = sdl_platform::create(asset_directory(), error);
     if (!device) {
         std::cerr << "corelyn: " << error << '\n';
         return 1;
     }
+    device->keep_reminders_in(reminders);
     save_store store(data_dir, [&device] { return device->now(); });
     shell app(*device, store);
     frame_input input;
     while (device->poll(input)) {
         app.run_frame(input);
+        reminders.deliver_due(device->now());
         device->present(app.drawing());
         device->wait_for_next_frame();
     }

@@ -7,7 +7,9 @@
 #include <variant>
 
 #include "platform/desktop/local_clock.h"
+#include "platform/sdl/sdl_house_ads.h"
 #include "platform/sdl/sdl_placeholders.h"
+#include "shell/links.h"
 
 namespace corelyn {
 
@@ -132,6 +134,13 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
     return made;
 }
 
+sdl_platform::sdl_platform(passkey)
+    : social_(std::string(social_share_page), [this](std::string_view address) { open_url(address); }),
+      ads_(std::string(address_of(link::full_version, is_ios())),
+           [this](std::string_view address) { open_url(address); })
+{
+}
+
 sdl_platform::~sdl_platform() = default;
 
 void sdl_platform::play(sound s)
@@ -148,12 +157,8 @@ void sdl_platform::play(sound s)
 
 date_time sdl_platform::now() { return local_now(); }
 
-void sdl_platform::open_url(std::string_view address)
-{
-    // Whether a browser could show the page is not reported.
-    std::string const url(address);
-    SDL_OpenURL(url.c_str());
-}
+// Whether a browser could show the page is not reported.
+void sdl_platform::open_url(std::string_view address) { browser_.open(address); }
 
 void sdl_platform::keep_screen_on() { SDL_DisableScreenSaver(); }
 
@@ -161,12 +166,18 @@ bool sdl_platform::is_ios() { return std::string_view(SDL_GetPlatform()) == "iOS
 
 int sdl_platform::open_integer_dialog(std::string_view, int) { return ++last_request_; }
 
-void sdl_platform::schedule(notification const&) {}
+void sdl_platform::schedule(notification const& note)
+{
+    if (reminders_ != nullptr) {
+        reminders_->schedule(note);
+    }
+}
 
 bool sdl_platform::poll(frame_input& input)
 {
     input.presses.clear();
     input.answers.clear();
+    browser_.collect_finished();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
@@ -187,7 +198,9 @@ bool sdl_platform::poll(frame_input& input)
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive here too, as SDL's synthetic mouse presses; finger events are left
                 // alone so that one touch is one press.
-                if (event.button.button == SDL_BUTTON_LEFT && inside_canvas(event.button.x, event.button.y)) {
+                // A press that an advert takes never reaches the screen.
+                if (event.button.button == SDL_BUTTON_LEFT && inside_canvas(event.button.x, event.button.y) &&
+                    !ads_.press(point{event.button.x, event.button.y})) {
                     input.presses.push_back(point{event.button.x, event.button.y});
                 }
                 break;
@@ -199,12 +212,16 @@ bool sdl_platform::poll(frame_input& input)
 
 void sdl_platform::present(draw_list const& drawing)
 {
-    if (!needs_repaint_ && on_screen_ && *on_screen_ == drawing) {
+    // While the interstitial covers the whole canvas, what the screen draws below it does not show.
+    house_ads_look const ads = ads_.look();
+    if (!needs_repaint_ && on_screen_ && ads == ads_on_screen_ && (ads.panel || *on_screen_ == drawing)) {
         return;
     }
     draw(drawing);
+    draw_house_ads(renderer_.get(), *text_, ads);
     SDL_RenderPresent(renderer_.get());
     on_screen_ = drawing;
+    ads_on_screen_ = ads;
     needs_repaint_ = false;
     text_->evict_unused(SDL_GetTicks64());
 }

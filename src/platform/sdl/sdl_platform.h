@@ -12,26 +12,14 @@
 #include "core/drawing.h"
 #include "core/frame_input.h"
 #include "core/platform.h"
+#include "platform/desktop/house_ads.h"
+#include "platform/desktop/system_browser.h"
+#include "platform/desktop/web_share.h"
+#include "platform/desktop/reminders.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_text.h"
 
 namespace corelyn {
-
-// Stand-ins until the desktop has its own social share and house adverts: they do nothing.
-class quiet_social final : public social_network {
-public:
-    void init() override {}
-    void dialog(std::string_view, post_map const&) override {}
-};
-
-class quiet_ads final : public ad_service {
-public:
-    void start(std::string_view, std::string_view) override {}
-    void add_banner() override {}
-    void load_interstitial() override {}
-    std::string interstitial_status() override { return "NotReady"; }
-    void show_interstitial() override {}
-};
 
 // Only one may exist at a time, since it owns SDL's initialisation.
 class sdl_platform final : public platform {
@@ -42,7 +30,7 @@ public:
     // one-line reason. A missing sound device or click sound is not a failure: the app runs silent.
     static std::unique_ptr<sdl_platform> create(std::filesystem::path const& asset_dir, std::string& error);
 
-    explicit sdl_platform(passkey) {}
+    explicit sdl_platform(passkey);
     ~sdl_platform() override;
 
     void play(sound s) override;
@@ -54,6 +42,9 @@ public:
     void schedule(notification const& note) override;
     social_network& social() override { return social_; }
     ad_service& ads() override { return ads_; }
+
+    // Reminders scheduled from now on go into these; without them scheduling does nothing.
+    void keep_reminders_in(desktop_reminders& reminders) { reminders_ = &reminders; }
 
     // Drains the event queue and fills input with this frame's left-button presses that began
     // inside the canvas, in canvas units, replacing whatever input held. Returns false once the
@@ -82,11 +73,15 @@ private:
     scoped_quit mixer_;
     chunk_handle click_;
 
-    quiet_social social_;
-    quiet_ads ads_;
+    // The browser, the web share page and house adverts stand in for the phone's services.
+    system_browser browser_;
+    web_share social_;
+    house_ads ads_;
     int last_request_ = 0;
+    desktop_reminders* reminders_ = nullptr;
 
     std::optional<draw_list> on_screen_;
+    house_ads_look ads_on_screen_;
     bool needs_repaint_ = true;
     bool quit_requested_ = false;
     Uint64 next_deadline_ = 0;

@@ -1,0 +1,112 @@
+// The training overview's buttons, loading, fitness test and drawing.
+#include "training/plan_screen.h"
+
+#include <string>
+
+#include "store/ini_text.h"
+#include "store/save_store.h"
+#include "training/fitness_test.h"
+#include "training/set_screen.h"
+#include "training/training_plan.h"
+
+namespace corelyn {
+namespace {
+
+using row = plan_screen::row;
+constexpr auto at_once = arming_need::at_once;
+
+constexpr row start{image::spr_start_today, 320, 750, {between(700, 800)}, at_once, start_workout{}};
+constexpr row main_menu{image::spr_main_menu, 320, 850, {between(800, 900)}, at_once, room::rm_start};
+
+constexpr std::array plan_buttons{start, main_menu};
+static_assert(bands_are_disjoint(plan_buttons), "the overview's bands must not overlap");
+static_assert(images_fit_their_bands(plan_buttons), "every overview image lies inside its band");
+
+// The counts of a fresh overview, before the plan of a valid code replaces them: those of 111.
+constexpr plan_row creation_plan{4, 3, 3, 1};
+
+std::string count_text(double count) { return format_real(count) + "x"; }
+
+}  // namespace
+
+plan_screen::plan_screen() : screen(kind::plan_screen, plan_buttons, std::nullopt) {}
+
+void plan_screen::created(shell& s)
+{
+    globals& g = s.g();
+    {
+        auto store = s.store().open();
+        g.firsttime = store.read(keys::firsttime);
+        g.progress = store.read(keys::progress);
+        g.total = store.read(keys::total);
+        g.daysfollowed = store.read(keys::day);
+    }
+    g.set1 = creation_plan.set1;
+    g.set2 = creation_plan.set2;
+    g.set3 = creation_plan.set3;
+    g.level = creation_plan.level;
+    if (g.firsttime == 1) {
+        msg_ = s.device().open_integer_dialog(fitness_test_prompt, fitness_test_preset);
+    }
+}
+
+// The counts follow the code every frame, so a fitness test answered while the overview shows
+// changes them at once.
+void plan_screen::on_step(shell& s)
+{
+    if (auto const plan = plan_for(s.g().progress)) {
+        s.g().set1 = plan->set1;
+        s.g().set2 = plan->set2;
+        s.g().set3 = plan->set3;
+        s.g().level = plan->level;
+    }
+}
+
+// A cancelled test stores nothing, so it is asked again at the next entry.
+void plan_screen::on_dialog(shell& s, dialog_answer const& answer)
+{
+    if (!msg_ || answer.request != *msg_ || !answer.confirmed) {
+        return;
+    }
+    s.g().beginningset = answer.number;
+    auto store = s.store().open();
+    store.write(keys::firsttime, 0);
+    s.g().progress = fitness_test_code(answer.number);
+    store.write(keys::progress, s.g().progress);
+}
+
+void plan_screen::act(shell& s, plan_action const& action)
+{
+    if (auto const* target = std::get_if<room>(&action)) {
+        s.go_to_room(*target);
+        return;
+    }
+    s.g().display = s.g().set1;
+    s.g().set = 1;
+    s.destroy_self();
+    s.create<set_screen>();
+}
+
+void plan_screen::on_draw(canvas& c) const
+{
+    draw_header(c);
+    c.text(2, 320, 350, "Progress of Level " + format_real(c.g.level));
+    // A stored value that is not a code shows no bar.
+    if (auto const stage = stage_for(c.g.progress)) {
+        c.draw(stage->bar, 320, 450);
+        c.set_colour(colour::white);
+        c.text(2, 320, 430, stage->percent_text);
+    }
+    c.set_colour(colour::black);
+    c.text(2, 320, 550, "Set Of Sit Ups For Today");
+    c.text(2, 120, 600, count_text(c.g.set1));
+    c.text(2, 280, 600, count_text(c.g.set2));
+    c.text(2, 420, 600, count_text(c.g.set3));
+    c.draw(image::spr_1_100, 185, 620);
+    c.draw(image::spr_2_100, 345, 620);
+    c.draw(image::spr_3_100, 495, 620);
+    c.draw(start);
+    c.draw(main_menu);
+}
+
+}  // namespace corelyn

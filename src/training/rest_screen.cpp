@@ -1,0 +1,61 @@
+// The rest screen's countdown, its continue button and drawing.
+#include "training/rest_screen.h"
+
+#include <string>
+
+#include "training/progress_code.h"
+#include "training/set_screen.h"
+
+namespace corelyn {
+namespace {
+
+using row = rest_screen::row;
+
+constexpr row go_on{image::spr_continue, 320, 850, {between(800, 900)}, arming_need::armed,
+                    rest_action::go_on};
+
+constexpr std::array rest_buttons{go_on};
+static_assert(images_fit_their_bands(rest_buttons), "the button lies inside its band");
+
+// Timer 0 ticks the countdown, so timer 1 arms the screen.
+constexpr int countdown_timer = 0;
+constexpr int arming_timer = 1;
+constexpr int frames_per_tick = 30;
+
+}  // namespace
+
+rest_screen::rest_screen() : screen(kind::rest_screen, rest_buttons, arming_timer) {}
+
+void rest_screen::created(shell& s)
+{
+    timer_ = rest_seconds(s.g().progress).value_or(rest_seconds_without_a_code);
+    s.set_timer(countdown_timer, frames_per_tick);
+}
+
+// The tick that reaches 0 ends the rest, so 0 itself is never shown.
+void rest_screen::timer_ran_out(shell& s, int /*timer*/)
+{
+    --timer_;
+    if (timer_ == 0) {
+        s.destroy_self();
+        s.create<set_screen>();
+    } else {
+        s.set_timer(countdown_timer, frames_per_tick);
+    }
+}
+
+void rest_screen::act(shell& s, rest_action const& /*action*/)
+{
+    s.destroy_self();
+    s.create<set_screen>();
+}
+
+void rest_screen::on_draw(canvas& c) const
+{
+    c.text(2, 320, 385, "Now Rest For");
+    c.text(0, 320, 480, std::to_string(timer_));
+    c.text(2, 320, 630, "Seconds");
+    c.draw(go_on);
+}
+
+}  // namespace corelyn
