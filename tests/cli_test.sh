@@ -54,7 +54,7 @@ expect data-dir-created 0 '^1 room rm_start$' '' -- "$app" --data-dir "$scratch/
 [ -d "$scratch/new/dir" ] || { echo "FAIL data-dir-created: no directory"; failures=$((failures + 1)); }
 
 expect version 0 '^corelyn [0-9]+\.[0-9]+' '' -- "$app" --version
-expect store-command-and-replay 2 '' '^corelyn: --replay cannot join a store command' -- "$app" --export - --replay "$scratch/launch.script"
+expect store-command-and-replay 2 '' '^corelyn: --replay, --deliver-reminders and the store commands each run alone' -- "$app" --export - --replay "$scratch/launch.script"
 expect export-without-file 2 '' '^corelyn: --export needs an argument' -- "$app" --export
 
 # A backup of a store goes back into another directory and comes out the same; the history

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch root as a package would (DESTDIR, prefix /usr) and checks that
-# every file lands where the desktop looks for it and that the installed app runs.
+# Installs the build under a scratch prefix and checks that every file lands where the desktop
+# looks for it, that the reminder timer's units are sound, and that the installed app runs.
 set -uo pipefail
 build=$1
 source=$2
@@ -13,7 +13,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ! DESTDIR="$root" cmake --install "$build" --prefix /usr > "$root/install.log" 2>&1; then
+if ! cmake --install "$build" --prefix "$root/usr" > "$root/install.log" 2>&1; then
   cat "$root/install.log"
   fail "cmake --install"
 fi
@@ -26,7 +26,10 @@ for file in \
   share/corelyn/fonts/DejaVuSans-Bold.ttf \
   share/applications/corelyn.desktop \
   share/man/man1/corelyn.1 \
-  share/icons/hicolor/scalable/apps/corelyn.svg; do
+  share/icons/hicolor/scalable/apps/corelyn.svg \
+  lib/systemd/user/corelyn-reminders.service \
+  lib/systemd/user/corelyn-reminders.timer \
+  lib/systemd/user/timers.target.wants/corelyn-reminders.timer; do
   [ -s "$usr/$file" ] || fail "missing $file"
 done
 for size in 16 24 32 48 64 128 256 512; do
@@ -43,6 +46,18 @@ fi
 if command -v groff > /dev/null; then
   warnings=$(groff -man -ww -z "$usr/share/man/man1/corelyn.1" 2>&1)
   [ -z "$warnings" ] || fail "the man page: $warnings"
+fi
+
+units=$usr/lib/systemd/user
+grep -qx "ExecStart=$usr/bin/corelyn --deliver-reminders" "$units/corelyn-reminders.service" \
+  || fail "the service does not run the installed app: $(grep ExecStart "$units/corelyn-reminders.service")"
+[ "$(readlink "$units/timers.target.wants/corelyn-reminders.timer")" = ../corelyn-reminders.timer ] \
+  || fail "the timer is not enabled by its link"
+if command -v systemd-analyze > /dev/null; then
+  mkdir -m 700 "$root/runtime"
+  verdict=$(XDG_RUNTIME_DIR="$root/runtime" systemd-analyze --user verify --man=no \
+    "$units/corelyn-reminders.timer" "$units/corelyn-reminders.service" 2>&1) && [ -z "$verdict" ] \
+    || fail "the units: $verdict"
 fi
 
 version=$("$usr/bin/corelyn" --version) || fail "--version"

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/desktop/reminder_delivery.h"
 #include "platform/desktop/store_commands.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/replay/replay_driver.h"
@@ -24,6 +25,7 @@ constexpr std::string_view usage = R"(usage: corelyn [--data-dir DIR]
        corelyn --replay FILE [--data-dir DIR]
        corelyn --export FILE | --import FILE [--data-dir DIR]
        corelyn --export-csv FILE | --export-chart FILE [--data-dir DIR]
+       corelyn --deliver-reminders [--data-dir DIR]
        corelyn --help | --version
 
   --data-dir DIR   keep savedata.ini in DIR (created if missing); by default the app
@@ -35,6 +37,7 @@ constexpr std::string_view usage = R"(usage: corelyn [--data-dir DIR]
                    a backup with any fault is refused and changes nothing
   --export-csv FILE    write the training history as CSV (day, date, sit-ups)
   --export-chart FILE  draw the training history as an SVG bar chart
+  --deliver-reminders  show the reminders that fell due while the app was closed, then exit
   --help           print this text
   --version        print the version
 )";
@@ -46,6 +49,7 @@ struct options {
     std::string store_file;
     bool help = false;
     bool version = false;
+    bool deliver_reminders = false;
 };
 
 int fail(std::string_view reason)
@@ -104,6 +108,8 @@ int main(int argc, char** argv)
             opts.help = true;
         } else if (arg == "--version") {
             opts.version = true;
+        } else if (arg == "--deliver-reminders") {
+            opts.deliver_reminders = true;
         } else if (auto const command = corelyn::store_command_named(arg)) {
             if (i + 1 >= args.size() || opts.store) {
                 return fail(std::string(arg) +
@@ -133,8 +139,8 @@ int main(int argc, char** argv)
         std::cout << "corelyn " << CORELYN_VERSION << '\n';
         return 0;
     }
-    if (opts.store && opts.replay) {
-        return fail("--replay cannot join a store command");
+    if ((opts.store ? 1 : 0) + (opts.replay ? 1 : 0) + (opts.deliver_reminders ? 1 : 0) > 1) {
+        return fail("--replay, --deliver-reminders and the store commands each run alone");
     }
 
     std::optional<std::filesystem::path> data_dir = opts.data_dir;
@@ -149,6 +155,9 @@ int main(int argc, char** argv)
         if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
             return fail("cannot use data directory '" + data_dir->string() + "': " + *reason);
         }
+    }
+    if (opts.deliver_reminders) {
+        return corelyn::run_reminder_delivery(*data_dir);
     }
     if (opts.store) {
         return corelyn::run_store_command(*opts.store, *data_dir, opts.store_file,

@@ -14,27 +14,23 @@
 #include "store/ini_text.h"
 #include "store/keys.h"
 #include "training/progress_code.h"
+#include "training/progression.h"
 #include "training/training_plan.h"
 
 namespace corelyn::history {
 
 namespace {
 
-// The codes one day's feedback can lead to: a stage back (stage 1 stays), the same code, and a
-// stage forward (from stage 3 to stage 1 of the next level; the last stage of level 8 stays).
+// The codes one day's feedback can lead to, by the app's own rule.
 std::array<int, 3> feedback_successors(int code)
 {
-    int const level = code_level(code);
-    int const stage = code_stage(code);
-    int const difficulty = code_difficulty(code);
-    int const back = make_code(level, std::max(stage - 1, 1), difficulty);
-    int forward = code;
-    if (stage < 3) {
-        forward = make_code(level, stage + 1, difficulty);
-    } else if (level < 8) {
-        forward = make_code(level + 1, 1, difficulty);
+    std::array<int, 3> next{};
+    std::size_t i = 0;
+    for (feedback_choice const choice :
+         {feedback_choice::too_hard, feedback_choice::just_right, feedback_choice::too_easy}) {
+        next[i++] = next_step(code, choice)->code;
     }
-    return {back, code, forward};
+    return next;
 }
 
 int plan_sum(plan_entry const& entry) { return entry.plan.set1 + entry.plan.set2 + entry.plan.set3; }
