@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad_backup{"fractional_day", with_days("    {\"day\": 1.5}"),
                    "line 5: days[0].day: 1.5 is not a whole number"},
         bad_backup{"huge_day", with_days("    {\"day\": 1e300}"),
-                   "line 5: days[0].day: " + format_real(1e300) + " is larger than 9007199254740992"},
+                   "line 5: days[0].day: 1e+300 is larger than 9007199254740992"},
         bad_backup{"day_as_text", with_days("    {\"day\": \"0\"}"), "line 5: days[0].day: must be a number"},
         bad_backup{"day_twice", with_days("    {\"day\": 4},\n    {\"day\": 4.0}"),
                    "line 6: days[1].day: day 4 appears twice"},

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <span>
@@ -116,6 +117,17 @@ std::optional<std::string> day_fault(double day)
         return "is larger than " + format_real(max_day_number);
     }
     return std::nullopt;
+}
+
+// A number as a message shows it: plain decimal, or in exponent form where that would run long.
+std::string shown_number(double value)
+{
+    if (std::fabs(value) < 1e15) {
+        return format_real(value);
+    }
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%g", value);
+    return buffer.data();
 }
 
 std::string in_quotes(std::string_view text)
@@ -391,7 +403,7 @@ public:
             }
             if (!days_seen_.insert(day_.day).second) {
                 return fail(day_path() + "." + std::string(day_field),
-                            "day " + format_real(day_.day) + " appears twice");
+                            "day " + shown_number(day_.day) + " appears twice");
             }
             // A day with neither value stores nothing, and so is no part of the contents.
             if (day_.date || day_.dailytotal) {
@@ -523,12 +535,12 @@ private:
         if (name == "version") {
             return *number == format_version ||
                    fail(path(),
-                        "version " + format_real(*number) + " is not the one this app reads, " +
+                        "version " + shown_number(*number) + " is not the one this app reads, " +
                             std::to_string(format_version),
                         true);
         }
         if (name == "progress" && !is_valid_code(*number)) {
-            return fail(path(), format_real(*number) + " is not a progress code", true);
+            return fail(path(), shown_number(*number) + " is not a progress code", true);
         }
         auto const single = std::find_if(singles.begin(), singles.end(),
                                          [name](single_value const& s) { return s.field == name; });
@@ -540,7 +552,7 @@ private:
     {
         if (name == day_field) {
             if (auto const fault = day_fault(*number)) {
-                return fail(path(), format_real(*number) + " " + *fault, true);
+                return fail(path(), shown_number(*number) + " " + *fault, true);
             }
             day_.day = *number;
         } else if (name == date_field) {
