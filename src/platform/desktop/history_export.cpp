@@ -21,17 +21,31 @@ namespace corelyn::history {
 
 namespace {
 
-// The codes one day's feedback can lead to, by the app's own rule.
-std::array<int, 3> feedback_successors(int code)
-{
-    std::array<int, 3> next{};
-    std::size_t i = 0;
-    for (feedback_choice const choice :
-         {feedback_choice::too_hard, feedback_choice::just_right, feedback_choice::too_easy}) {
-        next[i++] = next_step(code, choice)->code;
+// A change the feedback rule cannot make (a new start, or the settings) counts far more than a
+// level change, so a single such change is never traded for fewer level changes.
+constexpr std::int64_t outside_rule = 1000;
+constexpr std::int64_t level_change = 1;
+constexpr std::size_t code_total = training_plan.size();
+
+// What going from one code (row) to another (column) from one training day to the next costs.
+using step_table = std::array<std::array<std::int64_t, code_total>, code_total>;
+constexpr step_table step_costs = [] {
+    step_table costs{};
+    for (std::size_t from = 0; from < code_total; ++from) {
+        int const code = training_plan[from].code;
+        for (std::size_t to = 0; to < code_total; ++to) {
+            int const next = training_plan[to].code;
+            bool by_rule = false;
+            for (feedback_choice const choice :
+                 {feedback_choice::too_hard, feedback_choice::just_right, feedback_choice::too_easy}) {
+                by_rule = by_rule || next_step(code, choice)->code == next;
+            }
+            costs[from][to] =
+                (by_rule ? 0 : outside_rule) + (code_level(code) == code_level(next) ? 0 : level_change);
+        }
     }
-    return next;
-}
+    return costs;
+}();
 
 int plan_sum(plan_entry const& entry) { return entry.plan.set1 + entry.plan.set2 + entry.plan.set3; }
 
@@ -67,18 +81,8 @@ std::vector<row> rows(backup::contents const& values)
 
 std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, std::optional<double> progress)
 {
-    // A change the feedback rule cannot make counts far more than a level change, so a single
-    // such change is never traded for fewer level changes.
-    constexpr std::int64_t outside_rule = 1000;
-    constexpr std::int64_t level_change = 1;
     constexpr std::int64_t impossible = std::numeric_limits<std::int64_t>::max() / 4;
-    constexpr std::size_t codes = training_plan.size();
-
-    auto step_cost = [](int from, int to) {
-        auto const next = feedback_successors(from);
-        std::int64_t cost = std::find(next.begin(), next.end(), to) == next.end() ? outside_rule : 0;
-        return cost + (code_level(from) == code_level(to) ? 0 : level_change);
-    };
+    constexpr std::size_t codes = code_total;
     auto fits = [](std::optional<double> sum, std::size_t code) {
         return !sum || *sum == plan_sum(training_plan[code]);
     };
@@ -108,7 +112,7 @@ std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, st
                 if (cost[from] >= impossible) {
                     continue;
                 }
-                std::int64_t const candidate = cost[from] + step_cost(training_plan[from].code, code);
+                std::int64_t const candidate = cost[from] + step_costs[from][to];
                 if (candidate < next[to]) {
                     next[to] = candidate;
                     came_from[t][to] = static_cast<std::uint8_t>(from);
@@ -126,7 +130,7 @@ std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, st
     for (std::size_t code = 0; code < codes; ++code) {
         std::int64_t total = cost[code];
         if (total < impossible && stored) {
-            total += step_cost(training_plan[code].code, *stored);
+            total += step_costs[code][static_cast<std::size_t>(code_index(*stored))];
         }
         if (total < best_cost) {
             best_cost = total;
