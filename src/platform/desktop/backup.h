@@ -62,7 +62,8 @@ struct collected {
 // What the store's document holds. Day entries are taken under every key that the app reads for a
 // day 0 or later: the key's number written as day_key writes it. Keys the app never reads as such
 // ("03", "1.5", "x") and negative ones (no training day is numbered below 0) are left out and named,
-// as are values that read as their default anyway (a "Total" that is not a number).
+// as are values that read as their default anyway (a "Total" that is not a number) and values a
+// restore would refuse (a "Progress" that is no progress code), so every export restores.
 collected collect(ini_document const& document);
 
 // The document that collect's values give back: the backup's "format", "version" and values.

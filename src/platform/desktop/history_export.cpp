@@ -33,15 +33,14 @@ constexpr step_table step_costs = [] {
     step_table costs{};
     for (std::size_t from = 0; from < code_total; ++from) {
         int const code = training_plan[from].code;
+        std::array<int, 3> const by_rule{next_step(code, feedback_choice::too_hard)->code,
+                                         next_step(code, feedback_choice::just_right)->code,
+                                         next_step(code, feedback_choice::too_easy)->code};
         for (std::size_t to = 0; to < code_total; ++to) {
             int const next = training_plan[to].code;
-            bool by_rule = false;
-            for (feedback_choice const choice :
-                 {feedback_choice::too_hard, feedback_choice::just_right, feedback_choice::too_easy}) {
-                by_rule = by_rule || next_step(code, choice)->code == next;
-            }
+            bool const follows = next == by_rule[0] || next == by_rule[1] || next == by_rule[2];
             costs[from][to] =
-                (by_rule ? 0 : outside_rule) + (code_level(code) == code_level(next) ? 0 : level_change);
+                (follows ? 0 : outside_rule) + (code_level(code) == code_level(next) ? 0 : level_change);
         }
     }
     return costs;
