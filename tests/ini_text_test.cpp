@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corelyn {
@@ -19,12 +22,8 @@ using namespace std::string_literals;
 std::optional<std::string> value_in(ini_document const& document, std::string_view section,
                                     std::string_view key)
 {
-    ini_section const* found = document.find(section);
-    if (found == nullptr) {
-        return std::nullopt;
-    }
-    ini_entry const* entry = found->find(key);
-    return entry == nullptr ? std::nullopt : std::optional<std::string>(entry->value);
+    std::optional<std::string_view> const value = document.find(section, key);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 struct parse_case {
@@ -112,10 +111,10 @@ TEST(ini_text_document, keeps_keys_in_the_order_they_were_first_set)
 {
     ini_document document;
     for (int day = 0; day <= 10; ++day) {
-        document.section("Dailytotal").set(std::to_string(day), std::to_string(day * 10), false);
+        document.set("Dailytotal", std::to_string(day), std::to_string(day * 10), false);
     }
-    document.section("save1").set("Day", "10", false);
-    document.section("Dailytotal").set("3", "33", false);
+    document.set("save1", "Day", "10", false);
+    document.set("Dailytotal", "3", "33", false);
     EXPECT_EQ(format_ini(document),
               "[Dailytotal]\n0=0\n1=10\n2=20\n3=33\n4=40\n5=50\n6=60\n7=70\n8=80\n9=90\n10=100\n\n"
               "[save1]\nDay=10\n");
@@ -124,22 +123,161 @@ TEST(ini_text_document, keeps_keys_in_the_order_they_were_first_set)
 TEST(ini_text_document, set_reports_only_real_changes)
 {
     ini_document document;
-    ini_section& section = document.section("s");
-    EXPECT_TRUE(section.set("k", "v", true));
-    EXPECT_FALSE(section.set("k", "v", true));
-    EXPECT_FALSE(section.set("k", "v", false)) << "the same text is no change, whatever the quoting";
-    EXPECT_TRUE(section.set("k", "w", true));
-    EXPECT_TRUE(section.set("k", "a\nb", true));
-    EXPECT_FALSE(section.set("k", "a\rb", true)) << "both line breaks are stored as the same blank";
-    EXPECT_EQ(section.find("k")->value, "a b");
+    EXPECT_TRUE(document.set("s", "k", "v", true));
+    EXPECT_FALSE(document.set("s", "k", "v", true));
+    EXPECT_FALSE(document.set("s", "k", "v", false)) << "the same text is no change, whatever the quoting";
+    EXPECT_TRUE(document.set("s", "k", "w", true));
+    EXPECT_TRUE(document.set("s", "k", "a\nb", true));
+    EXPECT_FALSE(document.set("s", "k", "a\rb", true)) << "both line breaks are stored as the same blank";
+    EXPECT_EQ(document.find("s", "k"), "a b");
 }
 
 TEST(ini_text_document, sections_without_entries_are_not_written)
 {
-    ini_document document;
-    document.section("empty");
-    document.section("full").set("k", "v", false);
+    ini_document const document = parse_ini("[empty]\n[full]\nk=v\n[empty too]\n");
+    ASSERT_EQ(document.sections().size(), 3U);
     EXPECT_EQ(format_ini(document), "[full]\nk=v\n");
+}
+
+std::string trimmed(std::string text)
+{
+    auto const blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; };
+    while (!text.empty() && blank(text.front())) {
+        text.erase(0, 1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// The plain reading the indexed document must agree with: every line in turn, names searched one by one.
+std::vector<ini_section> read_naively(std::string const& text, std::deque<std::string>& storage)
+{
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::pair<std::string, bool>>>>>
+        found;
+    std::size_t current = std::string::npos;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        line = trimmed(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+            continue;
+        }
+        if (line[0] == '[') {
+            std::string const name =
+                line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
+            auto const at =
+                std::find_if(found.begin(), found.end(), [&](auto const& s) { return s.first == name; });
+            current = static_cast<std::size_t>(at - found.begin());
+            if (at == found.end()) {
+                found.push_back({name, {}});
+            }
+            continue;
+        }
+        std::size_t const equals = line.find('=');
+        if (current == std::string::npos || equals == std::string::npos || equals == 0) {
+            continue;
+        }
+        std::string const key = trimmed(line.substr(0, equals));
+        std::string value = trimmed(line.substr(equals + 1));
+        bool const quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+        if (quoted) {
+            value = value.substr(1, value.size() - 2);
+        }
+        auto& entries = found[current].second;
+        auto const at =
+            std::find_if(entries.begin(), entries.end(), [&](auto const& e) { return e.first == key; });
+        if (at == entries.end()) {
+            entries.push_back({key, {value, quoted}});
+        } else if (at->second.first != value) {
+            at->second = {value, quoted};
+        }
+    }
+    storage.clear();
+    std::vector<ini_section> result;
+    for (auto const& [name, entries] : found) {
+        ini_section& section = result.emplace_back();
+        section.name = storage.emplace_back(name);
+        for (auto const& [key, value] : entries) {
+            section.entries.push_back(
+                {storage.emplace_back(key), storage.emplace_back(value.first), value.second});
+        }
+    }
+    return result;
+}
+
+// Few names and keys, so that sections and keys repeat and the tables grow past their first size.
+TEST(ini_text_document, agrees_with_a_plain_reading_of_the_same_text)
+{
+    std::mt19937 random(1223);
+    std::uniform_int_distribution<int> pick(0, 99);
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        int const lines = 1 + round * 150;
+        for (int i = 0; i < lines; ++i) {
+            int const roll = pick(random);
+            if (roll < 10) {
+                text += "[s" + std::to_string(pick(random) % 12) + (roll < 2 ? "\n" : "]\n");
+            } else if (roll < 13) {
+                text += "; comment=" + std::to_string(roll) + "\n";
+            } else {
+                std::string const value = std::to_string(pick(random) % 5);
+                text += " k" + std::to_string(pick(random) % (5 + round * 10)) + " = " +
+                        (roll < 40 ? "\"" + value + "\"" : value) + "\n";
+            }
+        }
+        std::deque<std::string> storage;
+        std::vector<ini_section> const expected = read_naively(text, storage);
+        ini_document const document = parse_ini(text);
+        ASSERT_EQ(document.sections(), expected) << "round " << round << "\n" << text;
+        for (ini_section const& section : expected) {
+            for (ini_entry const& entry : section.entries) {
+                ASSERT_EQ(document.find(section.name, entry.key), entry.value) << "round " << round;
+            }
+        }
+        EXPECT_EQ(document.find("s0", "absent"), std::nullopt);
+        EXPECT_EQ(document.find("absent", "k0"), std::nullopt);
+    }
+}
+
+TEST(ini_text_document, keeps_every_value_across_many_writes_after_parsing)
+{
+    ini_document document = parse_ini("[save1]\nTotal=0\n[Date]\n0=\"1/1/2026\"\n");
+    // Rewriting one value leaves its old texts behind, which the document must reclaim without losing
+    // any other; new keys and sections grow its tables.
+    for (int n = 1; n <= 20000; ++n) {
+        document.set("save1", "Total", std::to_string(n) + std::string(n % 7, '0'), false);
+        if (n % 10 == 0) {
+            document.set("Dailytotal", std::to_string(n / 10), std::to_string(n), false);
+        }
+        if (n % 500 == 0) {
+            document.set("s" + std::to_string(n), "k", "v", false);
+        }
+    }
+    EXPECT_EQ(document.find("save1", "Total"), "20000" + std::string(20000 % 7, '0'));
+    EXPECT_EQ(document.find("Date", "0"), "1/1/2026");
+    for (int day = 1; day <= 2000; ++day) {
+        ASSERT_EQ(document.find("Dailytotal", std::to_string(day)), std::to_string(day * 10)) << day;
+    }
+    EXPECT_EQ(document.find("s20000", "k"), "v");
+    std::string const text = format_ini(document);
+    EXPECT_EQ(format_ini(parse_ini(text)), text);
+    EXPECT_EQ(text.rfind("[save1]\nTotal=", 0), 0U) << "the first section stays first";
+}
+
+TEST(ini_text_document, a_value_can_be_set_from_a_view_of_the_document_itself)
+{
+    ini_document document;
+    document.set("s", "a", "first value", true);
+    // The view points into the document's own buffer, which adding the new key may move.
+    document.set("s", "b", *document.find("s", "a"), true);
+    document.set(*document.find("s", "b"), *document.find("s", "a"), "x", false);
+    EXPECT_EQ(document.find("s", "b"), "first value");
+    EXPECT_EQ(document.find("first value", "first value"), "x");
 }
 
 class ini_text_string_round_trip : public testing::TestWithParam<std::string> {};
@@ -148,8 +286,8 @@ TEST_P(ini_text_string_round_trip, reads_back_as_written)
 {
     for (bool const quoted : {true, false}) {
         ini_document document;
-        document.section("Date").set("0", GetParam(), quoted);
-        document.section("Date").set("1", "after", quoted);
+        document.set("Date", "0", GetParam(), quoted);
+        document.set("Date", "1", "after", quoted);
         ini_document const reread = parse_ini(format_ini(document));
         EXPECT_EQ(value_in(reread, "Date", "0"), GetParam()) << "quoted " << quoted;
         EXPECT_EQ(value_in(reread, "Date", "1"), "after") << "quoted " << quoted;
@@ -164,12 +302,12 @@ INSTANTIATE_TEST_SUITE_P(values, ini_text_string_round_trip,
 TEST(ini_text_injection, line_breaks_in_a_value_cannot_start_a_line)
 {
     ini_document document;
-    document.section("Date").set("0", "x\n[save1]\r\nProgress=999\0end"s, true);
+    document.set("Date", "0", "x\n[save1]\r\nProgress=999\0end"s, true);
     std::string const text = format_ini(document);
     EXPECT_EQ(text, "[Date]\n0=\"x [save1]  Progress=999 end\"\n");
     ini_document const reread = parse_ini(text);
     ASSERT_EQ(reread.sections().size(), 1U);
-    EXPECT_EQ(reread.sections()[0].entries().size(), 1U);
+    EXPECT_EQ(reread.sections()[0].entries.size(), 1U);
 }
 
 struct real_case {

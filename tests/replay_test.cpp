@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "platform/replay/replay_driver.h"
@@ -23,6 +24,9 @@ TEST(replay_script, rejects_bad_lines_by_number)
         {"wait", 1},
         {"wait -1", 1},
         {"wait 2x", 1},
+        {"wait 1000000001", 1},
+        {"wait 9223372036854775807", 1},
+        {"wait 99999999999999999999", 1},
         {"wait 1 2", 1},
         {"# fine\n\npress 1", 3},
         {"press 1 y", 1},
@@ -55,10 +59,10 @@ TEST(replay_script, reads_every_command_and_skips_comments)
 {
     auto const parsed = parse_script(
         "# comment\n  # indented comment\n\nwait 3\r\npress -5 900\nclock 2024-02-29 23:59:59\n"
-        "platform ios\nseed 4294967295\ndump\nanswer -25\ncancel\nads status Ready\n");
+        "platform ios\nseed 4294967295\ndump\nanswer -25\ncancel\nads status Ready\nwait 1000000000\n");
     ASSERT_TRUE(std::holds_alternative<script>(parsed));
     auto const& lines = std::get<script>(parsed);
-    ASSERT_EQ(lines.size(), 9U);
+    ASSERT_EQ(lines.size(), 10U);
     EXPECT_EQ(lines[0].number, 4);
     EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
     EXPECT_EQ(std::get<press>(lines[1].what).x, -5);
@@ -69,6 +73,37 @@ TEST(replay_script, reads_every_command_and_skips_comments)
     EXPECT_EQ(std::get<answer_dialog>(lines[6].what).number, -25);
     EXPECT_FALSE(std::get<answer_dialog>(lines[7].what).confirmed);
     EXPECT_EQ(std::get<set_ad_status>(lines[8].what).status, "Ready");
+    EXPECT_EQ(std::get<wait_frames>(lines[9].what).frames, most_wait_frames);
+}
+
+TEST(replay_script, a_bad_word_comes_back_quoted_and_cut)
+{
+    std::string const flood(100'000'000, 'x');
+    struct echo_case {
+        std::string line;
+        std::string message;
+    };
+    echo_case const cases[] = {
+        {"bounce 3", "unknown command \"bounce\""},
+        {"\x1b]0;owned\x07\x1b[2J", "unknown command \"\\u001b]0;owned\\u0007\\u001b[2J\""},
+        {std::string("nul\0byte", 8), "unknown command \"nul\\u0000byte\""},
+        {flood, "unknown command \"" + std::string(80, 'x') + "\" (and 99999920 more bytes)"},
+    };
+    for (echo_case const& c : cases) {
+        auto const parsed = parse_script(c.line);
+        ASSERT_TRUE(std::holds_alternative<script_error>(parsed));
+        EXPECT_EQ(std::get<script_error>(parsed).message, c.message);
+    }
+}
+
+TEST(replay_trace, an_excerpt_is_cut_between_characters)
+{
+    // 79 single bytes, then a two-byte character across the 80th byte.
+    EXPECT_EQ(quoted_excerpt(std::string(79, 'a') + "\xc3\xa9z"),
+              "\"" + std::string(79, 'a') + "\" (and 3 more bytes)");
+    EXPECT_EQ(quoted_excerpt(std::string(80, 'a')), "\"" + std::string(80, 'a') + "\"");
+    EXPECT_EQ(quoted_excerpt("caf\xc3\xa9\n", 5), "\"caf\xc3\xa9\" (and 1 more bytes)");
+    EXPECT_EQ(quoted_excerpt(""), "\"\"");
 }
 
 TEST(replay_trace, quotes_strings_with_json_escapes)
@@ -137,6 +172,42 @@ TEST(replay_trace, names_the_dialog_the_reminder_and_the_services)
               "7 facebook feed \"message\" \"a \\\"b\\\"\" \"name\" \"c\"\n"
               "7 ads start \"u1\" \"u2\"\n"
               "7 ads show\n");
+}
+
+// A stream buffer that takes so many bytes and then fails, as a full disk or a closed pipe does.
+class failing_after final : public std::streambuf {
+public:
+    explicit failing_after(std::size_t bytes) : left_(bytes) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (left_ == 0) {
+            return traits_type::eof();
+        }
+        --left_;
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::size_t left_;
+};
+
+// Neither a dead trace nor a request to stop is left to run out a year of frames.
+TEST(replay_driver, stops_between_frames_when_the_trace_fails_or_it_is_asked_to)
+{
+    testing::scratch_dir dir;
+    std::string const script = "wait 1000000000\n";
+    failing_after dead(10);
+    std::ostream trace(&dead);
+    std::ostringstream errors;
+    EXPECT_EQ(run_script(script, dir.path(), trace, errors), 1);
+    EXPECT_EQ(errors.str(), "") << "the caller knows why";
+
+    std::ostringstream kept;
+    int frames = 0;
+    EXPECT_EQ(run_script(script, dir.path(), kept, errors, [&] { return ++frames == 5; }), 1);
+    EXPECT_EQ(frames, 5);
 }
 
 TEST(replay_driver, dump_before_any_frame_prints_nothing)

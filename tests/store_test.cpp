@@ -3,19 +3,23 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/date_time.h"
+#include "store/data_directory.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 
@@ -60,6 +64,16 @@ std::string read_text(fs::path const& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The names in a directory, sorted.
+std::set<std::string> names_in(fs::path const& directory)
+{
+    std::set<std::string> found;
+    for (fs::directory_entry const& entry : fs::directory_iterator(directory)) {
+        found.insert(entry.path().filename().string());
+    }
+    return found;
+}
+
 std::size_t open_descriptor_count()
 {
     return static_cast<std::size_t>(
@@ -102,16 +116,18 @@ file_layout layout_of(fs::path const& path)
     ini_document const document = parse_ini(read_text(path));
     for (ini_section const& section : document.sections()) {
         names keys;
-        for (ini_entry const& entry : section.entries()) {
-            keys.push_back(entry.key);
+        for (ini_entry const& entry : section.entries) {
+            keys.emplace_back(entry.key);
         }
-        layout.emplace_back(section.name(), keys);
+        layout.emplace_back(section.name, keys);
     }
     return layout;
 }
 
 enum class failing_step {
     none,
+    open_for_reading,
+    read,
     open,
     write_error,
     write_no_progress,
@@ -130,20 +146,39 @@ public:
     int files_opened_for_reading = 0;
     int files_opened_for_writing = 0;
 
+    // Called with each temporary name just before it is created, as a rival on the machine could.
+    std::function<void(fs::path const&)> before_create;
+
     int open_for_reading(fs::path const& path) override
     {
         ++files_opened_for_reading;
+        if (failing == failing_step::open_for_reading) {
+            errno = EACCES;
+            return -1;
+        }
         return posix_file_system::open_for_reading(path);
     }
 
-    int open_for_writing(fs::path const& path) override
+    ssize_t read(int descriptor, char* data, std::size_t size) override
+    {
+        if (failing == failing_step::read) {
+            errno = EIO;
+            return -1;
+        }
+        return posix_file_system::read(descriptor, data, size);
+    }
+
+    int create_exclusive(fs::path const& path, std::uint32_t permissions) override
     {
         ++files_opened_for_writing;
+        if (before_create) {
+            before_create(path);
+        }
         if (failing == failing_step::open) {
             errno = EACCES;
             return -1;
         }
-        written_descriptor_ = posix_file_system::open_for_writing(path);
+        written_descriptor_ = posix_file_system::create_exclusive(path, permissions);
         return written_descriptor_;
     }
 
@@ -412,7 +447,8 @@ TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes)
         access.write_real(keys::progress.section, keys::progress.name, 2);
         EXPECT_EQ(access.close(), c.first_close);
     }
-    EXPECT_FALSE(fs::exists(temporary_path_for(file())));
+    EXPECT_EQ(names_in(directory.path()), std::set<std::string>{std::string(store_file_name)})
+        << "no temporary file is left behind";
     EXPECT_EQ(open_descriptor_count(), descriptors);
     if (c.old_file_kept) {
         EXPECT_EQ(read_text(file()), old_text);
@@ -643,6 +679,306 @@ TEST_F(store_fixture, an_access_closes_once_whether_closed_destroyed_or_moved)
     store_access third = store.open();
     EXPECT_EQ(third.read_real(keys::progress.section, keys::progress.name, -1), 2);
     EXPECT_EQ(third.read_real(keys::day.section, keys::day.name, -1), 3);
+}
+
+// Something in the save file's place that cannot be read whole.
+struct obstacle_case {
+    char const* name;
+    // Lays the obstacle at path; returns what must still be there after the run, to compare.
+    std::function<void(fs::path const& path, failing_file_system& files)> lay;
+};
+
+void PrintTo(obstacle_case const& c, std::ostream* out) { *out << c.name; }
+
+// What is at path, without following a link: its kind, its link target and its start.
+std::string what_is_at(fs::path const& path)
+{
+    fs::file_status const status = fs::symlink_status(path);
+    if (fs::is_symlink(status)) {
+        return "link to " + fs::read_symlink(path).string();
+    }
+    if (fs::is_regular_file(status)) {
+        std::ifstream in(path, std::ios::binary);
+        std::string start(64, '\0');
+        in.read(start.data(), static_cast<std::streamsize>(start.size()));
+        start.resize(static_cast<std::size_t>(in.gcount()));
+        return "file of " + std::to_string(fs::file_size(path)) + " bytes starting " + start;
+    }
+    return "kind " + std::to_string(static_cast<int>(status.type()));
+}
+
+class store_unreadable_file : public store_fixture, public ::testing::WithParamInterface<obstacle_case> {};
+
+TEST_P(store_unreadable_file, reads_as_empty_without_blocking_and_is_never_written_over)
+{
+    GetParam().lay(file(), *files);
+    std::string const before = what_is_at(file());
+
+    {
+        store_access access = store.open();
+        EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), -1);
+        access.write_real(keys::total.section, keys::total.name, 7);
+        EXPECT_EQ(access.close(), close_result::failed);
+    }
+    files->failing = failing_step::none;
+    {
+        store_access access = store.open();
+        EXPECT_EQ(access.read_real(keys::total.section, keys::total.name, -1), 7)
+            << "the change stays in memory";
+        access.write_real(keys::total.section, keys::total.name, 8);
+        EXPECT_EQ(access.close(), close_result::failed) << "not even once the file reads again";
+    }
+    EXPECT_EQ(what_is_at(file()), before);
+    EXPECT_EQ(names_in(directory.path()), std::set<std::string>{std::string(store_file_name)});
+}
+
+void lay_history(fs::path const& path) { write_text(path, "[save1]\nProgress=213\nTotal=4000\nDay=120\n"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    obstacles, store_unreadable_file,
+    testing::Values(
+        // Opening a FIFO for reading waits for a writer, forever.
+        obstacle_case{"fifo", [](fs::path const& path,
+                                 failing_file_system&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        obstacle_case{
+            "link_to_an_endless_device",
+            [](fs::path const& path, failing_file_system&) { fs::create_symlink("/dev/zero", path); }},
+        obstacle_case{"directory",
+                      [](fs::path const& path, failing_file_system&) { fs::create_directory(path); }},
+        obstacle_case{
+            "link_to_itself",
+            [](fs::path const& path, failing_file_system&) { fs::create_symlink(path.filename(), path); }},
+        obstacle_case{"sparse_file_over_the_size_limit",
+                      [](fs::path const& path, failing_file_system&) {
+                          lay_history(path);
+                          fs::resize_file(path, static_cast<std::uintmax_t>(largest_file_read) + 1);
+                      }},
+        obstacle_case{"open_refused",
+                      [](fs::path const& path, failing_file_system& files) {
+                          lay_history(path);
+                          files.failing = failing_step::open_for_reading;
+                      }},
+        obstacle_case{"read_error",
+                      [](fs::path const& path, failing_file_system& files) {
+                          lay_history(path);
+                          files.failing = failing_step::read;
+                      }}),
+    [](testing::TestParamInfo<obstacle_case> const& info) { return std::string(info.param.name); });
+
+TEST_F(store_fixture, an_unreadable_file_reads_again_in_the_next_run_and_the_reset_deletes_it)
+{
+    lay_history(file());
+    files->failing = failing_step::read;
+    EXPECT_EQ(store.open().read_real(keys::day.section, keys::day.name, -1), -1);
+    files->failing = failing_step::none;
+
+    save_store next_run(directory.path());
+    EXPECT_EQ(next_run.open().read_real(keys::day.section, keys::day.name, -1), 120);
+
+    EXPECT_TRUE(store.remove());
+    store_access access = store.open();
+    access.write_real(keys::total.section, keys::total.name, 9);
+    EXPECT_EQ(access.close(), close_result::written) << "once deleted, a new file may start";
+}
+
+TEST_F(store_fixture, a_link_to_a_regular_file_is_read_and_replaced_by_the_file_written)
+{
+    fs::path const elsewhere = directory.path() / "elsewhere.ini";
+    lay_history(elsewhere);
+    fs::create_symlink(elsewhere.filename(), file());
+    store_access access = store.open();
+    EXPECT_EQ(access.read_real(keys::day.section, keys::day.name, -1), 120);
+    access.write_real(keys::day.section, keys::day.name, 121);
+    EXPECT_EQ(access.close(), close_result::written);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+    EXPECT_EQ(save_store(directory.path()).open().read_real(keys::total.section, keys::total.name, -1), 4000);
+}
+
+struct whole_file_case {
+    char const* name;
+    std::function<void(fs::path const&)> lay;
+    std::int64_t limit;
+    whole_file::outcome expected;
+};
+
+// The reader on its own, without the store's look beforehand, meets each kind of file safely.
+TEST(store_read_whole_file, reads_only_a_regular_file_up_to_the_limit_and_never_blocks)
+{
+    auto const ten_bytes = [](fs::path const& path) { write_text(path, "0123456789"); };
+    whole_file_case const cases[] = {
+        {"missing", [](fs::path const&) {}, 100, whole_file::outcome::missing},
+        {"at_the_limit", ten_bytes, 10, whole_file::outcome::read},
+        {"over_the_limit", ten_bytes, 9, whole_file::outcome::unreadable},
+        {"empty", [](fs::path const& path) { write_text(path, ""); }, 0, whole_file::outcome::read},
+        {"fifo", [](fs::path const& path) { ::mkfifo(path.c_str(), 0600); }, 100,
+         whole_file::outcome::unreadable},
+        {"link_to_an_endless_device", [](fs::path const& path) { fs::create_symlink("/dev/zero", path); },
+         100, whole_file::outcome::unreadable},
+        {"directory", [](fs::path const& path) { fs::create_directory(path); }, 100,
+         whole_file::outcome::unreadable},
+    };
+    for (whole_file_case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        temporary_directory directory;
+        fs::path const path = directory.path() / "file";
+        c.lay(path);
+        posix_file_system files;
+        whole_file const read = read_whole_file(files, path, c.limit);
+        EXPECT_EQ(read.what, c.expected);
+        if (c.expected == whole_file::outcome::read) {
+            EXPECT_EQ(read.contents, read_text(path));
+            EXPECT_EQ(read.stamp, files.stat(path));
+        }
+    }
+}
+
+TEST_F(store_fixture, a_link_laid_at_the_temporary_name_is_never_followed)
+{
+    fs::path const outside = directory.path() / "outside";
+    write_text(outside, "not the app's");
+    // The name the old builds used, and each fresh name the moment before it is created.
+    fs::create_symlink(outside, directory.path() / (std::string(store_file_name) + ".tmp"));
+    int laid = 0;
+    files->before_create = [&](fs::path const& temporary) {
+        if (laid++ < 3) {
+            fs::create_symlink(outside, temporary);
+        }
+    };
+    store_access access = store.open();
+    access.write_real(keys::progress.section, keys::progress.name, 5);
+    EXPECT_EQ(access.close(), close_result::written);
+    EXPECT_EQ(read_text(outside), "not the app's");
+    EXPECT_EQ(files->files_opened_for_writing, 4) << "three taken names, then a free one";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+    EXPECT_EQ(save_store(directory.path()).open().read_real(keys::progress.section, keys::progress.name, -1),
+              5);
+}
+
+TEST_F(store_fixture, a_new_file_is_private_and_a_replaced_one_keeps_its_permissions)
+{
+    auto const permissions = [this] {
+        struct stat status {};
+        ::stat(file().c_str(), &status);
+        return status.st_mode & 0777;
+    };
+    auto const write = [this](double progress) {
+        store_access access = store.open();
+        access.write_real(keys::progress.section, keys::progress.name, progress);
+        return access.close();
+    };
+    ASSERT_EQ(write(1), close_result::written);
+    EXPECT_EQ(permissions(), 0600U);
+    ASSERT_EQ(::chmod(file().c_str(), 0640), 0);
+    ASSERT_EQ(write(2), close_result::written);
+    EXPECT_EQ(permissions(), 0640U);
+}
+
+// Two processes share the store, each writing in a loop: every read, its own store's and a plain one,
+// sees one whole write of one of them, and no write fails.
+TEST(store_two_processes, every_read_is_one_whole_write)
+{
+    temporary_directory directory;
+    constexpr int rounds = 150;
+    constexpr int values = 40;
+    auto const run = [&](int writer) {
+        save_store store(directory.path());
+        posix_file_system files;
+        for (int round = 0; round < rounds; ++round) {
+            std::string const stamp = std::to_string(writer) + "-" + std::to_string(round);
+            store_access access = store.open();
+            std::string const seen = access.read_string("Pad", "0", "");
+            for (int v = 0; v < values; ++v) {
+                if (access.read_string("Pad", std::to_string(v), "") != seen) {
+                    return 10;
+                }
+                access.write_string("Pad", std::to_string(v), stamp);
+            }
+            if (access.close() != close_result::written) {
+                return 11;
+            }
+            std::optional<std::string> const text = read_file(files, directory.path() / store_file_name);
+            if (!text || !text->ends_with("\n")) {
+                return 12;
+            }
+            ini_document const document = parse_ini(*text);
+            for (int v = 0; v < values; ++v) {
+                if (document.find("Pad", std::to_string(v)) != document.find("Pad", "0")) {
+                    return 13;
+                }
+            }
+        }
+        return 0;
+    };
+    std::vector<pid_t> children;
+    for (int writer = 1; writer <= 2; ++writer) {
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::_exit(run(writer));
+        }
+        children.push_back(child);
+    }
+    for (pid_t const child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child ended with status " << status;
+    }
+    EXPECT_EQ(names_in(directory.path()), std::set<std::string>{std::string(store_file_name)});
+}
+
+// What earlier runs that were killed left behind goes at launch; nothing else does, and nothing that a
+// running process may still rename into place.
+TEST(store_data_directory, at_launch_removes_only_what_killed_runs_left)
+{
+    pid_t const ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    auto const temporary_of = [](std::string const& file, long pid) {
+        return file + ".tmp-" + std::to_string(pid) + "-a1B2c3";
+    };
+    std::string const save(store_file_name);
+    enum class kind { file, directory, link };
+    struct leftover {
+        std::string name;
+        kind what;
+        bool removed;
+    };
+    leftover const leftovers[] = {
+        {temporary_of(save, ended), kind::file, true},
+        {temporary_of(save, ::getpid()), kind::file, true},
+        {temporary_of("reminder.ini", ended), kind::file, true},
+        {".write-test-Qw3rTy", kind::file, true},
+        {save + ".tmp", kind::file, true},
+        {save, kind::file, false},
+        {temporary_of(save, 1), kind::file, false},
+        {temporary_of(save + "-dir", ended), kind::directory, false},
+        {temporary_of(save + "-link", ended), kind::link, false},
+        {"notes.tmp-" + std::to_string(ended) + "-abc", kind::file, false},
+        {"notes.tmp-x" + std::to_string(ended) + "-abcdef", kind::file, false},
+        {".tmp-" + std::to_string(ended) + "-abcdef", kind::file, false},
+        {".write-test-short", kind::file, false},
+    };
+    temporary_directory directory;
+    fs::path const target = directory.path() / "target";
+    write_text(target, "kept");
+    std::set<std::string> kept{"target"};
+    for (leftover const& l : leftovers) {
+        fs::path const path = directory.path() / l.name;
+        switch (l.what) {
+            case kind::file: write_text(path, "x"); break;
+            case kind::directory: fs::create_directory(path); break;
+            case kind::link: fs::create_symlink(target, path); break;
+        }
+        if (!l.removed) {
+            kept.insert(l.name);
+        }
+    }
+    EXPECT_EQ(prepare_data_directory(directory.path()), std::nullopt);
+    EXPECT_EQ(names_in(directory.path()), kept);
+    EXPECT_EQ(read_text(target), "kept");
 }
 
 #ifndef NDEBUG

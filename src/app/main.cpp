@@ -1,12 +1,16 @@
 // Wires the core to a platform: the SDL window, or the headless replay driver.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,6 +20,8 @@
 #include "platform/desktop/store_commands.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/replay/replay_driver.h"
+#include "platform/replay/replay_platform.h"
+#include "platform/replay/replay_process.h"
 #include "platform/sdl/sdl_loop.h"
 #include "store/data_directory.h"
 
@@ -52,59 +58,108 @@ struct options {
     bool deliver_reminders = false;
 };
 
-int fail(std::string_view reason)
+using corelyn::replay::quoted_excerpt;
+
+// A mistake in the command line: the reason and how to use it.
+int usage_error(std::string_view reason)
 {
     std::cerr << "corelyn: " << reason << '\n' << usage;
     return 2;
 }
 
+// Anything else: the reason alone.
+int fail(std::string_view reason)
+{
+    std::cerr << "corelyn: " << reason << '\n';
+    return 2;
+}
+
+// Reads the whole script; a signal that ends the run also ends the reading.
 std::optional<std::string> read_script(std::string const& name, std::string& text)
 {
-    if (name == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), {});
-        return std::nullopt;
+    int descriptor = STDIN_FILENO;
+    if (name != "-") {
+        descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
+            return "cannot read " + quoted_excerpt(name) + ": " + std::strerror(errno);
+        }
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        return "cannot read '" + name + "'";
+    std::optional<std::string> error;
+    char chunk[65536];
+    while (!corelyn::replay::exit_signals::caught()) {
+        ssize_t const got = ::read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = "cannot read " + quoted_excerpt(name) + ": " + std::strerror(errno);
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = std::move(all).str();
-    return std::nullopt;
+    if (descriptor != STDIN_FILENO) {
+        ::close(descriptor);
+    }
+    return error;
 }
 
 int replay(options const& opts)
 {
+    using corelyn::replay::exit_signals;
+    exit_signals const signals;
     std::string text;
     if (auto const error = read_script(*opts.replay, text)) {
         std::cerr << "replay: " << *error << '\n';
         return 2;
     }
-    std::optional<corelyn::temporary_directory> scratch;
-    std::filesystem::path dir;
-    if (opts.data_dir) {
-        dir = *opts.data_dir;
-    } else {
-        scratch.emplace("corelyn-replay-");
-        dir = scratch->path();
-        if (dir.empty()) {
-            std::cerr << "replay: cannot create a temporary directory\n";
-            return 1;
+    int code = 0;
+    int trace_error = 0;
+    if (!exit_signals::caught()) {
+        // The scratch directory lives in this block, so it is gone before the process ends by a signal.
+        std::optional<corelyn::temporary_directory> scratch;
+        std::filesystem::path dir;
+        if (opts.data_dir) {
+            dir = *opts.data_dir;
+        } else {
+            scratch.emplace("corelyn-replay-");
+            dir = scratch->path();
+            if (dir.empty()) {
+                std::cerr << "replay: cannot create a temporary directory\n";
+                return 1;
+            }
         }
+        corelyn::replay::descriptor_output output(STDOUT_FILENO);
+        std::ostream trace(&output);
+        code = corelyn::replay::run_script(text, dir, trace, std::cerr,
+                                           [] { return exit_signals::caught() != 0; });
+        trace.flush();
+        trace_error = output.error();
     }
-    return corelyn::replay::run_script(text, dir, std::cout, std::cerr);
+    if (int const signal = exit_signals::caught()) {
+        exit_signals::end_by(signal);
+    }
+    // Whoever read the trace has gone (head -1, say): end as a write to a closed pipe ends, quietly.
+    if (trace_error == EPIPE) {
+        exit_signals::end_by(SIGPIPE);
+    }
+    if (trace_error != 0) {
+        std::cerr << "replay: cannot write the trace: " << std::strerror(trace_error) << '\n';
+        return 1;
+    }
+    return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Parses the command line into opts; returns the exit code of a mistake in it.
+std::optional<int> parse_options(std::vector<std::string_view> const& args, options& opts)
 {
-    options opts;
-    std::vector<std::string_view> const args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view const arg = args[i];
         if (arg == "--help" || arg == "-h") {
+            if (opts.help) {
+                return usage_error("--help is given twice");
+            }
             opts.help = true;
         } else if (arg == "--version") {
             opts.version = true;
@@ -118,18 +173,33 @@ int main(int argc, char** argv)
             opts.store = command;
             opts.store_file = args[++i];
         } else if (arg == "--data-dir" || arg == "--replay") {
-            if (i + 1 >= args.size()) {
-                return fail(std::string(arg) + " needs an argument");
+            bool const is_data_dir = arg == "--data-dir";
+            // A value that looks like an option is one: "--replay --data-dir X" lacks its file. A
+            // file whose name starts with '-' can be named as ./-name.
+            if (i + 1 >= args.size() || (args[i + 1].starts_with('-') && args[i + 1] != "-")) {
+                return usage_error(std::string(arg) + (is_data_dir ? " needs a directory" : " needs a file"));
+            }
+            if (is_data_dir ? opts.data_dir.has_value() : opts.replay.has_value()) {
+                return usage_error(std::string(arg) + " is given twice");
             }
             std::string const value(args[++i]);
-            if (arg == "--data-dir") {
+            if (is_data_dir) {
                 opts.data_dir = value;
             } else {
                 opts.replay = value;
             }
         } else {
-            return fail("unknown option '" + std::string(arg) + "'");
+            return usage_error("unknown option " + quoted_excerpt(arg));
         }
+    }
+    return std::nullopt;
+}
+
+int run(std::vector<std::string_view> const& args)
+{
+    options opts;
+    if (auto const mistake = parse_options(args, opts)) {
+        return *mistake;
     }
     if (opts.help) {
         std::cout << usage;
@@ -153,7 +223,7 @@ int main(int argc, char** argv)
     }
     if (data_dir) {
         if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
-            return fail("cannot use data directory '" + data_dir->string() + "': " + *reason);
+            return fail("cannot use data directory " + quoted_excerpt(data_dir->string()) + ": " + *reason);
         }
     }
     if (opts.deliver_reminders) {
@@ -164,4 +234,17 @@ int main(int argc, char** argv)
                                           {std::cin, std::cout, std::cerr});
     }
     return opts.replay ? replay(opts) : corelyn::run_window(*data_dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Catching here unwinds every scope, so a temporary directory goes even on an unexpected error.
+    try {
+        return run(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (std::exception const& error) {
+        std::cerr << "corelyn: " << error.what() << '\n';
+        return 1;
+    }
 }

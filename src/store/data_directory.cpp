@@ -1,17 +1,46 @@
-// Creates the data directory and tries a write in it, so a bad --data-dir fails at start.
+// Creates the data directory, checks that the app may write in it, and clears what killed runs left.
 #include "store/data_directory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
-#include <vector>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include "store/file_replace.h"
+#include "store/save_store.h"
 
 namespace corelyn {
+
+namespace {
+
+// Earlier builds probed the directory with ".write-test-XXXXXX" files and replaced the save file
+// through the fixed name "savedata.ini.tmp"; a run killed at the wrong moment left them behind.
+bool is_left_by_earlier_builds(std::string_view name)
+{
+    constexpr std::string_view probe = ".write-test-";
+    return (name.starts_with(probe) && name.size() == probe.size() + 6) ||
+           name == std::string(store_file_name) + ".tmp";
+}
+
+void remove_leftovers_of_earlier_builds(std::filesystem::path const& directory)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        std::filesystem::path const& path = it->path();
+        struct stat status {};
+        if (is_left_by_earlier_builds(path.filename().native()) && ::lstat(path.c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode)) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
+}  // namespace
 
 std::optional<std::string> prepare_data_directory(std::filesystem::path const& directory)
 {
@@ -26,20 +55,13 @@ std::optional<std::string> prepare_data_directory(std::filesystem::path const& d
     if (!std::filesystem::is_directory(directory, ec)) {
         return "it is not a directory";
     }
-    std::string pattern = (directory / ".write-test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int const fd = ::mkstemp(name.data());
-    if (fd < 0) {
+    // Asking rather than writing a probe file: a probe leaves a file behind when the launch is killed,
+    // and fails on a full disk, where the app can still start, read and write again once there is room.
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return std::string("cannot write in it: ") + std::strerror(errno);
     }
-    bool const wrote = ::write(fd, "x", 1) == 1;
-    int const saved = errno;
-    ::close(fd);
-    ::unlink(name.data());
-    if (!wrote) {
-        return std::string("cannot write in it: ") + std::strerror(saved);
-    }
+    remove_stale_temporaries(directory);
+    remove_leftovers_of_earlier_builds(directory);
     return std::nullopt;
 }
 

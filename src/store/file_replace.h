@@ -14,11 +14,15 @@ namespace corelyn {
 // What identifies one version of a file cheaply: if none of this changed, neither did the file.
 struct file_stamp {
     bool exists = false;
+    // A regular file, or a link to one: the only kind that is ever read.
+    bool regular = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modified_seconds = 0;
     std::int64_t modified_nanoseconds = 0;
+    // Who may read and write it (the mode's permission bits).
+    std::uint32_t permissions = 0;
     bool operator==(file_stamp const&) const = default;
 };
 
@@ -30,9 +34,13 @@ public:
 
     // Nothing if the file's state could not be learned; a stamp with exists false if it is missing.
     virtual std::optional<file_stamp> stat(std::filesystem::path const& path) = 0;
+    // The same for an open file.
+    virtual std::optional<file_stamp> stat_open(int descriptor) = 0;
+    // Never blocks, so that a FIFO or a device in the file's place cannot hang the caller.
     virtual int open_for_reading(std::filesystem::path const& path) = 0;
-    // Creates the file or empties it.
-    virtual int open_for_writing(std::filesystem::path const& path) = 0;
+    // Creates a new file only: fails with EEXIST where the name is taken, by a link too.
+    virtual int create_exclusive(std::filesystem::path const& path, std::uint32_t permissions) = 0;
+    virtual int set_permissions(int descriptor, std::uint32_t permissions) = 0;
     virtual int open_directory(std::filesystem::path const& path) = 0;
     virtual ssize_t read(int descriptor, char* data, std::size_t size) = 0;
     virtual ssize_t write(int descriptor, char const* data, std::size_t size) = 0;
@@ -45,8 +53,10 @@ public:
 class posix_file_system : public file_system {
 public:
     std::optional<file_stamp> stat(std::filesystem::path const& path) override;
+    std::optional<file_stamp> stat_open(int descriptor) override;
     int open_for_reading(std::filesystem::path const& path) override;
-    int open_for_writing(std::filesystem::path const& path) override;
+    int create_exclusive(std::filesystem::path const& path, std::uint32_t permissions) override;
+    int set_permissions(int descriptor, std::uint32_t permissions) override;
     int open_directory(std::filesystem::path const& path) override;
     ssize_t read(int descriptor, char* data, std::size_t size) override;
     ssize_t write(int descriptor, char const* data, std::size_t size) override;
@@ -56,17 +66,48 @@ public:
     int remove(std::filesystem::path const& path) override;
 };
 
-// The whole content of the file, or nothing if it could not be opened or read.
+// Far above any real history (10,000 training days are about 400 KB), far below what hurts to read.
+inline constexpr std::int64_t largest_file_read = std::int64_t{64} << 20;
+
+// A file read whole, or why not.
+struct whole_file {
+    enum class outcome {
+        read,
+        missing,
+        // There is something, but not a regular file under the size limit that could be read to its end.
+        unreadable,
+    };
+    outcome what = outcome::missing;
+    std::string contents;
+    // The version that was read.
+    file_stamp stamp;
+};
+
+// Reads a regular file (or what a link points to) of at most limit bytes; never blocks on a FIFO or
+// a device, and never reads more than limit bytes of anything.
+whole_file read_whole_file(file_system& files, std::filesystem::path const& path,
+                           std::int64_t limit = largest_file_read);
+
+// The whole content of the file, or nothing if it is missing or could not be read whole.
 std::optional<std::string> read_file(file_system& files, std::filesystem::path const& path);
 
-// The temporary file replace_file writes beside path before renaming it over path.
-std::filesystem::path temporary_path_for(std::filesystem::path const& path);
-
-// Writes contents to a temporary file beside path, syncs it, renames it over path and syncs the
-// directory. On any failure before the rename, path is left as it was and the temporary file is
-// removed. If only the final directory sync fails, path already holds contents but the rename
-// may not survive a power cut, so that counts as failure too. Returns whether every step succeeded.
+// Writes contents to a new temporary file beside path (a unique name, created exclusively, never
+// through a link), syncs it, renames it over path and syncs the directory. The file keeps the old
+// file's permissions, or is private to its owner if it is new. On any failure before the rename,
+// path is left as it was and the temporary file is removed. If only the final directory sync fails,
+// path already holds contents but the rename may not survive a power cut, so that counts as failure
+// too. Returns whether every step succeeded. Two processes may replace the same file at once: each
+// replace is whole, and the last rename wins.
 bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents);
+
+// Whether name is that of a temporary file replace_file makes ("NAME.tmp-PID-XXXXXX"), and if so the
+// process that made it.
+std::optional<int> temporary_file_owner(std::string_view name);
+
+// Removes the temporary files that replace_file left in directory when its process died before the
+// rename: only regular files of that name whose process no longer runs, or that carry this process's
+// number (left by an earlier process of the same number), so call it before this process writes there.
+void remove_stale_temporaries(std::filesystem::path const& directory);
 
 // Deletes path and syncs its directory; a file that is already missing counts as deleted.
 bool remove_file(file_system& files, std::filesystem::path const& path);

@@ -47,17 +47,24 @@ struct save_store::state {
     std::optional<file_stamp> loaded;
     // Writes that have not reached the file yet; while any exist the document is newer than the file.
     bool dirty = false;
+    // Something is in the file's place that could not be read whole (a FIFO, a device, a file too
+    // large, one that failed to read): the document does not hold it, so writing the document over it
+    // would lose it. For the rest of the run the store then keeps its changes in memory only.
+    bool blocked = false;
     bool access_open = false;
 
     // Re-reads the file if it is not the version the document holds.
     void refresh()
     {
-        if (dirty) {
+        if (dirty || blocked) {
             return;
         }
         std::optional<file_stamp> const current = files->stat(file);
-        if (!current || current == loaded) {
-            // If the file cannot even be examined, the document read last is still the best guess.
+        if (!current) {
+            blocked = true;
+            return;
+        }
+        if (current == loaded) {
             return;
         }
         if (!current->exists) {
@@ -65,12 +72,23 @@ struct save_store::state {
             loaded = current;
             return;
         }
-        std::optional<std::string> const text = read_file(*files, file);
-        if (!text) {
+        // Asking first keeps the store from even opening a device or a FIFO in the file's place.
+        if (!current->regular) {
+            blocked = true;
             return;
         }
-        document = parse_ini(*text);
-        loaded = current;
+        whole_file read = read_whole_file(*files, file);
+        switch (read.what) {
+            case whole_file::outcome::read:
+                document = parse_ini(std::move(read.contents));
+                loaded = read.stamp;
+                return;
+            case whole_file::outcome::missing:
+                document.clear();
+                loaded = file_stamp{};
+                return;
+            case whole_file::outcome::unreadable: blocked = true; return;
+        }
     }
 
     // Only an access that wrote something writes the file: one that changed a value, or one that
@@ -83,6 +101,9 @@ struct save_store::state {
         if (!changed && !(wrote && dirty)) {
             return close_result::unchanged;
         }
+        if (blocked) {
+            return close_result::failed;
+        }
         if (!replace_file(*files, file, format_ini(document))) {
             return close_result::failed;
         }
@@ -91,10 +112,9 @@ struct save_store::state {
         return close_result::written;
     }
 
-    [[nodiscard]] ini_entry const* find(std::string_view section, std::string_view key) const
+    [[nodiscard]] std::optional<std::string_view> find(std::string_view section, std::string_view key) const
     {
-        ini_section const* found = document.find(section);
-        return found == nullptr ? nullptr : found->find(key);
+        return document.find(section, key);
     }
 
     // Returns whether the stored text changed.
@@ -102,7 +122,7 @@ struct save_store::state {
     {
         assert(is_plain_name(section) && "a section name must not hold '[', ']', '=' or a line break");
         assert(is_plain_name(key) && "a key must not hold '[', ']', '=' or a line break");
-        bool const changed = document.section(section).set(key, value, quoted);
+        bool const changed = document.set(section, key, value, quoted);
         dirty = dirty || changed;
         return changed;
     }
@@ -131,18 +151,17 @@ void store_view::close()
 
 double store_view::read_real(std::string_view section, std::string_view key, double fallback) const
 {
-    ini_entry const* entry = store().state_->find(section, key);
-    if (entry == nullptr) {
+    std::optional<std::string_view> const value = store().state_->find(section, key);
+    if (!value) {
         return fallback;
     }
-    return parse_real(entry->value).value_or(fallback);
+    return parse_real(*value).value_or(fallback);
 }
 
 std::string store_view::read_string(std::string_view section, std::string_view key,
                                     std::string_view fallback) const
 {
-    ini_entry const* entry = store().state_->find(section, key);
-    return std::string(entry == nullptr ? fallback : std::string_view(entry->value));
+    return std::string(store().state_->find(section, key).value_or(fallback));
 }
 
 double store_view::read(keys::real const& key) const
@@ -152,9 +171,8 @@ double store_view::read(keys::real const& key) const
 
 date_time store_view::read(keys::clock_time const& key) const
 {
-    ini_entry const* entry = store().state_->find(key.section, key.name);
-    if (entry != nullptr) {
-        if (auto const value = parse_real(entry->value)) {
+    if (std::optional<std::string_view> const text = store().state_->find(key.section, key.name)) {
+        if (auto const value = parse_real(*text)) {
             return *value;
         }
     }
@@ -259,8 +277,14 @@ bool save_store::remove()
     current.document.clear();
     current.dirty = false;
     bool const removed = remove_file(*current.files, current.file);
+    // Once the unreadable file is gone (the user asked for everything to go), a new one may be written.
     // After a failed delete the file may still be there, so the next open looks again.
-    current.loaded = removed ? std::optional<file_stamp>(file_stamp{}) : std::nullopt;
+    if (removed) {
+        current.blocked = false;
+        current.loaded = file_stamp{};
+    } else {
+        current.loaded = std::nullopt;
+    }
     return removed;
 }
 

@@ -23,7 +23,10 @@ std::string day_key(double day);
 enum class close_result {
     unchanged,  // this access changed nothing, so nothing was written
     written,    // the file on disk now holds every write
-    failed,     // the old file is untouched; the changes stay in memory for the next changing close
+    // The old file is untouched; the changes stay in memory for the next changing close. A file that
+    // exists but could not be read whole is never written over in the run: every close that would
+    // write it fails.
+    failed,
 };
 
 // A read-only access to the store: open, a few reads, close, all within one handler. Draw handlers
@@ -100,7 +103,8 @@ public:
     using clock = std::function<date_time()>;
 
     // The store keeps "savedata.ini" in directory, which must exist. The clock gives the default of
-    // keys whose default is the current date-time.
+    // keys whose default is the current date-time. Another process may write the file too: every open
+    // reads what it last wrote, unless this store holds changes it could not write yet.
     explicit save_store(std::filesystem::path directory, clock now = {});
     // The same, with the file operations given (tests inject failures through this).
     save_store(std::filesystem::path directory, std::shared_ptr<file_system> files, clock now = {});

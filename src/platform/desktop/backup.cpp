@@ -173,15 +173,14 @@ collected collect(ini_document const& document)
     };
 
     for (single_value const& single : singles) {
-        ini_section const* section = document.find(single.section);
-        ini_entry const* entry = section == nullptr ? nullptr : section->find(single.key);
-        if (entry == nullptr) {
+        std::optional<std::string_view> const text = document.find(single.section, single.key);
+        if (!text) {
             continue;
         }
-        std::optional<double> const value = parse_real(entry->value);
+        std::optional<double> const value = parse_real(*text);
         if (!value) {
             leave_out(single.section, single.key,
-                      in_quotes(entry->value) + " is not a number, so it reads as the default");
+                      in_quotes(*text) + " is not a number, so it reads as the default");
         } else if (single.member == &contents::progress && !is_valid_code(*value)) {
             leave_out(single.section, single.key, format_real(*value) + " is not a progress code");
         } else {
@@ -191,12 +190,15 @@ collected collect(ini_document const& document)
 
     // Keyed by day so that the two sections meet in one ascending list.
     std::map<double, day_entry> days;
+    std::vector<ini_section> const sections = document.sections();
     auto each_day = [&](std::string_view section_name, auto&& take) {
-        ini_section const* section = document.find(section_name);
-        if (section == nullptr) {
+        auto const section =
+            std::find_if(sections.begin(), sections.end(),
+                         [section_name](ini_section const& s) { return s.name == section_name; });
+        if (section == sections.end()) {
             return;
         }
-        for (ini_entry const& entry : section->entries()) {
+        for (ini_entry const& entry : section->entries) {
             std::string reason;
             if (std::optional<double> const day = day_of_key(entry.key, reason)) {
                 take(days.try_emplace(*day, day_entry{*day, {}, {}}).first->second, entry);
@@ -211,7 +213,7 @@ collected collect(ini_document const& document)
         } else if (auto const fault = text_fault(entry.value)) {
             leave_out(keys::date.section, entry.key, "the date " + *fault);
         } else {
-            day.date = entry.value;
+            day.date = std::string(entry.value);
         }
     });
     each_day(keys::dailytotal.section, [&](day_entry& day, ini_entry const& entry) {
@@ -588,18 +590,17 @@ std::string to_ini(contents const& values)
     ini_document document;
     for (single_value const& single : singles) {
         if (std::optional<double> const value = values.*single.member) {
-            document.section(single.section).set(single.key, format_real(*value), false);
+            document.set(single.section, single.key, format_real(*value), false);
         }
     }
     for (day_entry const& day : values.days) {
         if (day.date) {
-            document.section(keys::date.section).set(day_key(day.day), *day.date, true);
+            document.set(keys::date.section, day_key(day.day), *day.date, true);
         }
     }
     for (day_entry const& day : values.days) {
         if (day.dailytotal) {
-            document.section(keys::dailytotal.section)
-                .set(day_key(day.day), format_real(*day.dailytotal), false);
+            document.set(keys::dailytotal.section, day_key(day.day), format_real(*day.dailytotal), false);
         }
     }
     return format_ini(document);

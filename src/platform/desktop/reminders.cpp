@@ -12,10 +12,9 @@ namespace {
 
 constexpr std::string_view section_prefix = "reminder ";
 
-std::string field(ini_section const& section, std::string_view key)
+std::string field(ini_document const& document, std::string_view section, std::string_view key)
 {
-    ini_entry const* entry = section.find(key);
-    return entry != nullptr ? entry->value : std::string();
+    return std::string(document.find(section, key).value_or(std::string_view{}));
 }
 
 bool earlier(notification const& a, notification const& b) { return a.fire_at < b.fire_at; }
@@ -29,14 +28,15 @@ reminder_list reminder_list::load(file_system& files, std::filesystem::path cons
     if (!text) {
         return list;
     }
-    ini_document const document = parse_ini(*text);
+    ini_document const document = parse_ini(std::move(*text));
     for (ini_section const& section : document.sections()) {
-        ini_entry const* fire = section.find("Fire");
-        auto const at = fire != nullptr ? parse_real(fire->value) : std::nullopt;
-        if (!section.name().starts_with(section_prefix) || !at) {
+        auto const fire = document.find(section.name, "Fire");
+        auto const at = fire ? parse_real(*fire) : std::nullopt;
+        if (!section.name.starts_with(section_prefix) || !at) {
             continue;
         }
-        list.add({*at, field(section, "Title"), field(section, "Body"), field(section, "Data")});
+        list.add({*at, field(document, section.name, "Title"), field(document, section.name, "Body"),
+                  field(document, section.name, "Data")});
     }
     return list;
 }
@@ -46,11 +46,11 @@ bool reminder_list::save(file_system& files, std::filesystem::path const& direct
     ini_document document;
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         notification const& note = pending_[i];
-        ini_section& section = document.section(std::string(section_prefix) + std::to_string(i + 1));
-        section.set("Fire", format_real(note.fire_at), false);
-        section.set("Title", note.title, true);
-        section.set("Body", note.body, true);
-        section.set("Data", note.data, true);
+        std::string const section = std::string(section_prefix) + std::to_string(i + 1);
+        document.set(section, "Fire", format_real(note.fire_at), false);
+        document.set(section, "Title", note.title, true);
+        document.set(section, "Body", note.body, true);
+        document.set(section, "Data", note.data, true);
     }
     return replace_file(files, directory / reminder_file_name, format_ini(document));
 }

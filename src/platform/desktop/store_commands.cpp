@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <utility>
 #include <variant>
 
 #include "platform/desktop/backup.h"
@@ -41,11 +42,11 @@ std::optional<ini_document> read_store(file_system& files, std::filesystem::path
     if (!stamp->exists) {
         return ini_document{};
     }
-    std::optional<std::string> const text = read_file(files, path);
+    std::optional<std::string> text = read_file(files, path);
     if (!text) {
         return std::nullopt;
     }
-    return parse_ini(*text);
+    return parse_ini(std::move(*text));
 }
 
 // Writes an export whole or not at all, so an interrupted export never leaves half a backup

@@ -1,6 +1,7 @@
 // Feeds a parsed replay script to the shell, one frame per wait step or press.
 #include "platform/replay/replay_driver.h"
 
+#include <cstdint>
 #include <variant>
 
 #include "platform/desktop/local_clock.h"
@@ -23,7 +24,7 @@ overloaded(Ts...) -> overloaded<Ts...>;
 }  // namespace
 
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors)
+               std::ostream& errors, std::function<bool()> const& stop)
 {
     auto parsed = parse_script(script_text);
     if (auto const* error = std::get_if<script_error>(&parsed)) {
@@ -40,12 +41,17 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
         app.run_frame(input);
     };
 
+    // A trace nobody reads any more (a closed pipe, a full disk) or a signal ends the run, also in
+    // the middle of a long wait.
+    auto const should_stop = [&] { return !trace || (stop && stop()); };
     bool failed = false;
+    bool stopped = false;
     for (script_line const& line : std::get<script>(parsed)) {
         std::visit(overloaded{
                        [&](wait_frames const& w) {
-                           for (long i = 0; i < w.frames; ++i) {
+                           for (std::int64_t i = 0; i < w.frames && !stopped; ++i) {
                                run_frame({});
+                               stopped = should_stop();
                            }
                        },
                        [&](press const& p) {
@@ -75,9 +81,12 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
             trace.flush();
             return 2;
         }
+        if (stopped || should_stop()) {
+            return 1;
+        }
     }
     trace.flush();
-    return 0;
+    return trace ? 0 : 1;
 }
 
 }  // namespace corelyn::replay

@@ -1,7 +1,9 @@
 // Prints the replay trace and serves the scripted clock.
 #include "platform/replay/replay_platform.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <variant>
 
 namespace corelyn::replay {
@@ -36,6 +38,21 @@ void write_quoted(std::ostream& out, std::string_view s)
         }
     }
     out << '"';
+}
+
+std::string quoted_excerpt(std::string_view text, std::size_t limit)
+{
+    std::size_t cut = std::min(limit, text.size());
+    // A UTF-8 continuation byte (10xxxxxx) would leave half a character behind.
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    std::ostringstream out;
+    write_quoted(out, text.substr(0, cut));
+    if (cut < text.size()) {
+        out << " (and " << text.size() - cut << " more bytes)";
+    }
+    return std::move(out).str();
 }
 
 replay_platform::replay_platform(std::ostream& trace, date_time start_time)

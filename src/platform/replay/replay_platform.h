@@ -17,6 +17,10 @@ namespace corelyn::replay {
 // Writes s in double quotes with JSON escapes; UTF-8 passes as it is.
 void write_quoted(std::ostream& out, std::string_view s);
 
+// Outside text for a message: quoted as the trace quotes, cut after about limit bytes (never inside a
+// character) with how much was left out, so no escape sequence or flood reaches a terminal.
+std::string quoted_excerpt(std::string_view text, std::size_t limit = 80);
+
 class replay_platform;
 
 // The social network as a trace: each call is a line.

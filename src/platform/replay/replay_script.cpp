@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/replay/replay_platform.h"
+
 namespace corelyn::replay {
 namespace {
 
@@ -103,9 +105,10 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
         if (auto e = expect(1, "wait N")) {
             return *e;
         }
-        auto const n = whole<long>(words[1]);
-        if (!n || *n < 0) {
-            return "wait takes a whole number of frames, 0 or more";
+        auto const n = whole<std::int64_t>(words[1]);
+        if (!n || *n < 0 || *n > most_wait_frames) {
+            return "wait takes a whole number of frames from 0 to " + std::to_string(most_wait_frames) +
+                   " (about a year)";
         }
         return wait_frames{*n};
     }
@@ -177,7 +180,7 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
         }
         return set_ad_status{std::string(words[2])};
     }
-    return "unknown command '" + std::string(verb) + "'";
+    return "unknown command " + quoted_excerpt(verb);
 }
 
 }  // namespace
@@ -185,7 +188,7 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
 std::variant<script, script_error> parse_script(std::string_view text)
 {
     script out;
-    int number = 0;
+    std::int64_t number = 0;
     while (!text.empty()) {
         std::size_t const end = text.find('\n');
         std::string_view line = text.substr(0, end);

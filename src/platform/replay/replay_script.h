@@ -11,8 +11,11 @@
 
 namespace corelyn::replay {
 
+// The longest wait a line may ask for: about a year of frames at 30 a second.
+inline constexpr std::int64_t most_wait_frames = 1'000'000'000;
+
 struct wait_frames {
-    long frames;
+    std::int64_t frames;
 };
 struct press {
     int x;
@@ -41,13 +44,14 @@ struct set_ad_status {
 using command =
     std::variant<wait_frames, press, set_clock, set_platform, set_seed, dump, answer_dialog, set_ad_status>;
 
+// Line numbers are 64-bit: a script is read whole, and nothing bounds its length below 2^31 lines.
 struct script_line {
-    int number;
+    std::int64_t number;
     command what;
 };
 
 struct script_error {
-    int line;
+    std::int64_t line;
     std::string message;
 };
 

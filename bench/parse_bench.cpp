@@ -1,0 +1,193 @@
+// Measures how fast a save file parses and how much memory its parsed form costs, per size and shape.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_replace.h"
+#include "store/ini_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corelyn;
+
+constexpr std::size_t megabyte = 1'000'000;
+
+// A long, real history: the five single values and two entries per training day.
+std::string history_text(std::size_t size)
+{
+    std::string text = "[save1]\nProgress=231\nTotal=123456\nDay=0\nNextworkout=46379.5\nFirsttime=0\n";
+    std::string dates = "\n[Date]\n";
+    std::string totals = "\n[Dailytotal]\n";
+    for (long day = 0; text.size() + dates.size() + totals.size() < size; ++day) {
+        std::string const key = std::to_string(day);
+        dates += key + "=\"" + std::to_string(1 + day % 28) + "/" + std::to_string(1 + day % 12) + "/" +
+                 std::to_string(2000 + day / 365) + "\"\n";
+        totals += key + "=" + std::to_string(20 + day % 37) + "\n";
+    }
+    return text + dates + totals;
+}
+
+// A hostile but valid file: a section of its own for every value, the most costly shape per byte.
+std::string sections_text(std::size_t size)
+{
+    std::string text;
+    for (long n = 0; text.size() < size; ++n) {
+        text += "[" + std::to_string(n) + "]\nv=1\n";
+    }
+    return text;
+}
+
+struct shape {
+    char const* name;
+    std::string (*make)(std::size_t);
+};
+
+constexpr shape shapes[] = {{"history", history_text}, {"sections", sections_text}};
+constexpr std::size_t sizes[] = {1 * megabyte, 50 * megabyte};
+
+std::string label(shape const& s, std::size_t size)
+{
+    return std::string(s.name) + "_" + std::to_string(size / megabyte) + "MB";
+}
+
+void parse(benchmark::State& state, std::string const* text)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = *text;
+        state.ResumeTiming();
+        auto document = std::make_unique<ini_document>(parse_ini(std::move(copy)));
+        benchmark::DoNotOptimize(document.get());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
+}
+
+long peak_kilobytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs in a process of its own: reads the file as the store does, parses it, and prints how much the
+// peak resident memory grew while it did, in kilobytes.
+int measure_memory(char const* file)
+{
+    long const before = peak_kilobytes();
+    posix_file_system files;
+    std::optional<std::string> text = read_file(files, file);
+    if (!text) {
+        std::fprintf(stderr, "cannot read %s\n", file);
+        return 1;
+    }
+    ini_document const document = parse_ini(std::move(*text));
+    benchmark::DoNotOptimize(&document);
+    std::printf("%ld\n", peak_kilobytes() - before);
+    return 0;
+}
+
+// The peak memory growth of a fresh process parsing path, in bytes.
+std::optional<double> peak_bytes_of_parsing(fs::path const& path)
+{
+    std::string const command =
+        fs::read_symlink("/proc/self/exe").string() + " --measure-memory " + path.string();
+    std::unique_ptr<FILE, int (*)(FILE*)> child(::popen(command.c_str(), "r"), ::pclose);
+    long kilobytes = 0;
+    if (!child || std::fscanf(child.get(), "%ld", &kilobytes) != 1) {
+        return std::nullopt;
+    }
+    return static_cast<double>(kilobytes) * 1024.0;
+}
+
+// Prints as usual and keeps each benchmark's bytes per second.
+class recording_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(std::vector<Run> const& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (Run const& run : runs) {
+            // A single run, or the median of repeated ones (--benchmark_repetitions).
+            bool const median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
+                auto const rate = run.counters.find("bytes_per_second");
+                if (rate != run.counters.end()) {
+                    bytes_per_second[run.run_name.function_name] = rate->second.value;
+                }
+            }
+        }
+    }
+
+    std::map<std::string, double> bytes_per_second;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string_view(argv[1]) == "--measure-memory") {
+        return measure_memory(argv[2]);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+
+    std::random_device seed;
+    fs::path const directory =
+        fs::temp_directory_path() /
+        ("corelyn_parse_bench_" + std::to_string(::getpid()) + "_" + std::to_string(seed()));
+    fs::create_directory(directory);
+    struct subject {
+        std::string name;
+        std::string text;
+        fs::path file;
+    };
+    std::vector<std::unique_ptr<subject>> subjects;
+    for (shape const& s : shapes) {
+        for (std::size_t const size : sizes) {
+            auto made = std::make_unique<subject>();
+            made->name = label(s, size);
+            made->text = s.make(size);
+            made->file = directory / (made->name + ".ini");
+            posix_file_system files;
+            if (!replace_file(files, made->file, made->text)) {
+                std::fprintf(stderr, "cannot write %s\n", made->file.c_str());
+                return 1;
+            }
+            benchmark::RegisterBenchmark(("parse/" + made->name).c_str(), parse, &made->text)
+                ->Unit(benchmark::kMillisecond);
+            subjects.push_back(std::move(made));
+        }
+    }
+
+    recording_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    for (auto const& s : subjects) {
+        auto const rate = reporter.bytes_per_second.find("parse/" + s->name);
+        std::optional<double> const peak = peak_bytes_of_parsing(s->file);
+        double const megabytes = static_cast<double>(s->text.size()) / megabyte;
+        std::printf("parse %-12s %6.1f MB: %7.1f MB/s, peak memory %5.2f bytes per byte of file\n",
+                    s->name.c_str(), megabytes,
+                    rate == reporter.bytes_per_second.end() ? 0.0 : rate->second / megabyte,
+                    peak ? *peak / static_cast<double>(s->text.size()) : 0.0);
+    }
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+    return 0;
+}
