@@ -142,7 +142,8 @@ fi
 
 expect version 0 '^corelyn [0-9]+\.[0-9]+' '' -- "$app" --version
 expect store-command-and-replay 2 '' '^corelyn: --replay, --deliver-reminders and the store commands each run alone' -- "$app" --export - --replay "$scratch/launch.script"
-expect export-without-file 2 '' '^corelyn: --export needs an argument' -- "$app" --export
+expect export-without-file 2 '' '^corelyn: --export needs a file' -- "$app" --export
+expect export-twice 2 '' '^corelyn: --export-csv cannot join another store command' -- "$app" --export - --export-csv -
 
 # A backup of a store goes back into another directory and comes out the same; the history
 # exports render.

@@ -24,6 +24,8 @@ for file in \
   share/corelyn/snd_click.wav \
   share/corelyn/fonts/DejaVuSans.ttf \
   share/corelyn/fonts/DejaVuSans-Bold.ttf \
+  share/corelyn/images/spr_icon_0@1x.png \
+  share/corelyn/images/spr_icon_0@3x.png \
   share/applications/corelyn.desktop \
   share/man/man1/corelyn.1 \
   share/icons/hicolor/scalable/apps/corelyn.svg \
@@ -71,7 +73,7 @@ elif ! diff -u "${script%.script}.trace" "$root/trace"; then
   fail "the installed app replays differently"
 fi
 
-# The installed window app finds its fonts and sound and runs on dummy drivers.
+# The installed window app finds its images, fonts and sound and runs on dummy drivers.
 mkdir "$root/data"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --preserve-status -s INT 2 \
   "$usr/bin/corelyn" --data-dir "$root/data" || fail "the installed window app"

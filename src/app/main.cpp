@@ -23,6 +23,7 @@
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_process.h"
 #include "platform/sdl/sdl_loop.h"
+#include "platform/sdl/sdl_screenshot.h"
 #include "store/data_directory.h"
 
 namespace {
@@ -105,6 +106,28 @@ std::optional<std::string> read_script(std::string const& name, std::string& tex
     return error;
 }
 
+// Replay's shot lines draw with the window's own painting on a software surface; the camera
+// opens at the first shot, so a script without one never loads fonts or images.
+corelyn::replay::screenshot_writer screenshots()
+{
+    auto camera = std::make_shared<std::unique_ptr<corelyn::screenshot_camera>>();
+    return [camera](std::filesystem::path const& file, corelyn::draw_list const& drawing,
+                    corelyn::replay::overlays_showing const& shown) -> std::optional<std::string> {
+        if (!*camera) {
+            std::string error;
+            *camera = corelyn::screenshot_camera::open(corelyn::asset_directory(), 1, error);
+            if (!*camera) {
+                return error;
+            }
+        }
+        corelyn::overlays_showing over;
+        if (shown.dialog) {
+            over.dialog = corelyn::dialog_showing{shown.dialog->prompt, shown.dialog->preset};
+        }
+        return (*camera)->shoot(file, drawing, over);
+    };
+}
+
 int replay(options const& opts)
 {
     using corelyn::replay::exit_signals;
@@ -132,8 +155,8 @@ int replay(options const& opts)
         }
         corelyn::replay::descriptor_output output(STDOUT_FILENO);
         std::ostream trace(&output);
-        code = corelyn::replay::run_script(text, dir, trace, std::cerr,
-                                           [] { return exit_signals::caught() != 0; });
+        code = corelyn::replay::run_script(
+            text, dir, trace, std::cerr, [] { return exit_signals::caught() != 0; }, screenshots());
         trace.flush();
         trace_error = output.error();
     }
@@ -166,9 +189,11 @@ std::optional<int> parse_options(std::vector<std::string_view> const& args, opti
         } else if (arg == "--deliver-reminders") {
             opts.deliver_reminders = true;
         } else if (auto const command = corelyn::store_command_named(arg)) {
-            if (i + 1 >= args.size() || opts.store) {
-                return fail(std::string(arg) +
-                            (opts.store ? " cannot join another store command" : " needs an argument"));
+            if (i + 1 >= args.size() || (args[i + 1].starts_with('-') && args[i + 1] != "-")) {
+                return usage_error(std::string(arg) + " needs a file");
+            }
+            if (opts.store) {
+                return usage_error(std::string(arg) + " cannot join another store command");
             }
             opts.store = command;
             opts.store_file = args[++i];
@@ -210,7 +235,7 @@ int run(std::vector<std::string_view> const& args)
         return 0;
     }
     if ((opts.store ? 1 : 0) + (opts.replay ? 1 : 0) + (opts.deliver_reminders ? 1 : 0) > 1) {
-        return fail("--replay, --deliver-reminders and the store commands each run alone");
+        return usage_error("--replay, --deliver-reminders and the store commands each run alone");
     }
 
     std::optional<std::filesystem::path> data_dir = opts.data_dir;

@@ -24,7 +24,7 @@ overloaded(Ts...) -> overloaded<Ts...>;
 }  // namespace
 
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors, std::function<bool()> const& stop)
+               std::ostream& errors, std::function<bool()> const& stop, screenshot_writer const& shoot)
 {
     auto parsed = parse_script(script_text);
     if (auto const* error = std::get_if<script_error>(&parsed)) {
@@ -44,7 +44,7 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
     // A trace nobody reads any more (a closed pipe, a full disk) or a signal ends the run, also in
     // the middle of a long wait.
     auto const should_stop = [&] { return !trace || (stop && stop()); };
-    bool failed = false;
+    int failed = 0;
     bool stopped = false;
     for (script_line const& line : std::get<script>(parsed)) {
         std::visit(overloaded{
@@ -67,7 +67,7 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
                            auto const answer = device.answer_oldest(a.confirmed, a.number);
                            if (!answer) {
                                errors << "replay: line " << line.number << ": no dialog is open\n";
-                               failed = true;
+                               failed = 2;
                                return;
                            }
                            frame_input input;
@@ -75,11 +75,21 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
                            run_frame(input);
                        },
                        [&](set_ad_status const& a) { device.set_ad_status(a.status); },
+                       [&](take_shot const& t) {
+                           if (!shoot) {
+                               return;
+                           }
+                           auto const error = shoot(t.file, app.drawing(), {device.oldest_open_dialog()});
+                           if (error) {
+                               errors << "replay: line " << line.number << ": " << *error << '\n';
+                               failed = 1;
+                           }
+                       },
                    },
                    line.what);
-        if (failed) {
+        if (failed != 0) {
             trace.flush();
-            return 2;
+            return failed;
         }
         if (stopped || should_stop()) {
             return 1;

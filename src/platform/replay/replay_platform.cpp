@@ -91,7 +91,7 @@ int replay_platform::open_integer_dialog(std::string_view prompt, int preset)
     line() << "dialog ";
     write_quoted(out_, prompt);
     out_ << ' ' << preset << '\n';
-    open_dialogs_.push_back(++last_request_);
+    open_dialogs_.push_back(open_dialog{++last_request_, std::string(prompt), preset});
     return last_request_;
 }
 
@@ -100,9 +100,17 @@ std::optional<dialog_answer> replay_platform::answer_oldest(bool confirmed, doub
     if (open_dialogs_.empty()) {
         return std::nullopt;
     }
-    int const request = open_dialogs_.front();
+    int const request = open_dialogs_.front().request;
     open_dialogs_.pop_front();
     return dialog_answer{request, confirmed, confirmed ? number : 0.0};
+}
+
+std::optional<open_dialog> replay_platform::oldest_open_dialog() const
+{
+    if (open_dialogs_.empty()) {
+        return std::nullopt;
+    }
+    return open_dialogs_.front();
 }
 
 void replay_platform::schedule(notification const& note)

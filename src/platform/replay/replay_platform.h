@@ -23,6 +23,13 @@ std::string quoted_excerpt(std::string_view text, std::size_t limit = 80);
 
 class replay_platform;
 
+// An integer dialog that has been opened and not yet answered.
+struct open_dialog {
+    int request;
+    std::string prompt;
+    int preset;
+};
+
 // The social network as a trace: each call is a line.
 class replay_social final : public social_network {
 public:
@@ -69,6 +76,8 @@ public:
 
     // The answer to the oldest open dialog, which is then no longer open; nothing if none is open.
     std::optional<dialog_answer> answer_oldest(bool confirmed, double number);
+    // The dialog a window would show now: the oldest open one.
+    std::optional<open_dialog> oldest_open_dialog() const;
     void set_ad_status(std::string status) { ads_.set_status(std::move(status)); }
 
     void play(sound s) override;
@@ -94,7 +103,7 @@ private:
     date_time clock_base_;
     long clock_frame_ = 0;
     bool ios_ = false;
-    std::deque<int> open_dialogs_;
+    std::deque<open_dialog> open_dialogs_;
     int last_request_ = 0;
     replay_social social_{*this};
     replay_ads ads_{*this};

@@ -180,6 +180,12 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
         }
         return set_ad_status{std::string(words[2])};
     }
+    if (verb == "shot") {
+        if (auto e = expect(1, "shot FILE")) {
+            return *e;
+        }
+        return take_shot{std::string(words[1])};
+    }
     return "unknown command " + quoted_excerpt(verb);
 }
 

@@ -41,8 +41,13 @@ struct set_ad_status {
     std::string status;
 };
 
-using command =
-    std::variant<wait_frames, press, set_clock, set_platform, set_seed, dump, answer_dialog, set_ad_status>;
+// Writes a PNG of the last frame as the window would show it.
+struct take_shot {
+    std::string file;
+};
+
+using command = std::variant<wait_frames, press, set_clock, set_platform, set_seed, dump, answer_dialog,
+                             set_ad_status, take_shot>;
 
 // Line numbers are 64-bit: a script is read whole, and nothing bounds its length below 2^31 lines.
 struct script_line {

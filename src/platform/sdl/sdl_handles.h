@@ -1,8 +1,7 @@
-// Owning handles for SDL, SDL_ttf and SDL_mixer objects, and a guard that shuts a library down.
+// Owning handles for SDL and SDL_ttf objects, and a guard that shuts a library down.
 #pragma once
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <memory>
@@ -17,7 +16,6 @@ struct sdl_deleter {
     void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
     void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
     void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
-    void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
 };
 
 using window_handle = std::unique_ptr<SDL_Window, sdl_deleter>;
@@ -25,9 +23,8 @@ using renderer_handle = std::unique_ptr<SDL_Renderer, sdl_deleter>;
 using texture_handle = std::unique_ptr<SDL_Texture, sdl_deleter>;
 using surface_handle = std::unique_ptr<SDL_Surface, sdl_deleter>;
 using font_handle = std::unique_ptr<TTF_Font, sdl_deleter>;
-using chunk_handle = std::unique_ptr<Mix_Chunk, sdl_deleter>;
 
-// Calls a library's shutdown function (SDL_Quit, TTF_Quit, Mix_CloseAudio) when it goes out of
+// Calls a library's shutdown function (SDL_Quit, TTF_Quit, IMG_Quit) when it goes out of
 // scope; an empty guard does nothing. Declaring guards and handles in the right order as members
 // makes the shutdown order follow from the destruction order.
 class scoped_quit {
@@ -46,6 +43,8 @@ public:
     scoped_quit(scoped_quit const&) = delete;
     scoped_quit& operator=(scoped_quit const&) = delete;
     ~scoped_quit() { reset(); }
+
+    explicit operator bool() const { return quit_ != nullptr; }
 
     void reset()
     {

@@ -3,13 +3,45 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 #include "platform/desktop/house_ads.h"
-#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_overlay.h"
+#include "platform/sdl/sdl_paint.h"
 
 namespace corelyn {
 
-// Draws what the adverts show now, after the screen's own drawing, in the boxes whose presses
-// the adverts take.
-void draw_house_ads(SDL_Renderer* renderer, text_renderer& text, house_ads_look look);
+// The banner along the top of the canvas; presses on it open the full version's page.
+class house_banner_overlay final : public overlay {
+public:
+    explicit house_banner_overlay(house_ads& ads) : ads_(ads) {}
+
+    bool showing() const override;
+    bool modal() const override { return false; }
+    bool press(point p) override { return ads_.press(p); }
+    bool key(SDL_Keycode) override { return false; }
+    void draw(painter& p) const override;
+    std::uint64_t revision() const override { return showing() ? 1 : 0; }
+
+private:
+    house_ads& ads_;
+};
+
+// The interstitial: it covers the whole canvas and takes every press and key until it is closed.
+class house_panel_overlay final : public overlay {
+public:
+    explicit house_panel_overlay(house_ads& ads) : ads_(ads) {}
+
+    bool showing() const override { return ads_.look().panel; }
+    bool modal() const override { return true; }
+    bool press(point p) override;
+    // Escape closes the panel, as its close button does.
+    bool key(SDL_Keycode code) override;
+    void draw(painter& p) const override;
+    std::uint64_t revision() const override { return showing() ? 1 : 0; }
+
+private:
+    house_ads& ads_;
+};
 
 }  // namespace corelyn

@@ -16,10 +16,8 @@
 
 namespace corelyn {
 
-namespace {
-
 // The assets beside the executable, or where an install put them (share/corelyn beside its bin
-// directory, so an installed tree can move whole), else those of the source tree.
+// directory, so an installed tree can move whole), else those of the build tree.
 std::filesystem::path asset_directory()
 {
     if (char* base = SDL_GetBasePath()) {
@@ -28,15 +26,13 @@ std::filesystem::path asset_directory()
         for (std::filesystem::path const& candidate :
              {executable_dir / "assets", (executable_dir / ".." / "share" / "corelyn").lexically_normal()}) {
             std::error_code ec;
-            if (std::filesystem::is_directory(candidate, ec)) {
+            if (std::filesystem::is_directory(candidate / "images", ec)) {
                 return candidate;
             }
         }
     }
     return CORELYN_ASSET_DIR;
 }
-
-}  // namespace
 
 std::optional<std::filesystem::path> default_data_directory(std::string& error)
 {
@@ -50,7 +46,18 @@ std::optional<std::filesystem::path> default_data_directory(std::string& error)
     return dir;
 }
 
-int run_window(std::filesystem::path const& data_dir)
+bool run_frame(sdl_platform& device, shell& app, frame_input& input)
+{
+    if (!device.poll(input)) {
+        return false;
+    }
+    app.run_frame(input);
+    device.present(app.drawing());
+    device.wait_for_next_frame();
+    return true;
+}
+
+int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_platform&)> const& prepare)
 {
     // Reminders that fell due while the app was closed show once, at launch.
     desktop_notifier notifier("Corelyn Dud Azevazo");
@@ -63,15 +70,18 @@ int run_window(std::filesystem::path const& data_dir)
         std::cerr << "corelyn: " << error << '\n';
         return 1;
     }
-    device->keep_reminders_in(reminders);
+    // Each training day's reminder goes into the file, and one that falls due while the app runs
+    // shows at once.
+    device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
+    sdl_platform& platform = *device;
+    device->add_frame_hook([&reminders, &platform](frame_input&) { reminders.deliver_due(platform.now()); });
+    if (prepare) {
+        prepare(*device);
+    }
     save_store store(data_dir, [&device] { return device->now(); });
     shell app(*device, store);
     frame_input input;
-    while (device->poll(input)) {
-        app.run_frame(input);
-        reminders.deliver_due(device->now());
-        device->present(app.drawing());
-        device->wait_for_next_frame();
+    while (run_frame(*device, app, input)) {
     }
     return 0;
 }

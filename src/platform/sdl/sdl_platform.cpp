@@ -1,14 +1,10 @@
-// Opens the SDL window, renderer, fonts and audio, and runs one frame's input, drawing and pacing.
+// Opens the SDL window, renderer and fonts, and runs one frame's input, drawing and pacing.
 #include "platform/sdl/sdl_platform.h"
 
 #include <algorithm>
-#include <cassert>
-#include <type_traits>
-#include <variant>
+#include <thread>
 
 #include "platform/desktop/local_clock.h"
-#include "platform/sdl/sdl_house_ads.h"
-#include "platform/sdl/sdl_placeholders.h"
 #include "shell/links.h"
 
 namespace corelyn {
@@ -16,24 +12,14 @@ namespace corelyn {
 namespace {
 
 constexpr char const* window_title = "Corelyn Dud Azevazo";
-constexpr int frames_per_second = 30;
-
-constexpr SDL_Color background{0xF4, 0xF2, 0xEE, 0xFF};
-// The bars beside a canvas that does not fill the window are a shade deeper, so the edge of the
-// area that takes presses stays visible.
-constexpr SDL_Color letterbox{0xE4, 0xE1, 0xDB, 0xFF};
-constexpr SDL_Color ink_black{0x1A, 0x1A, 0x1A, 0xFF};
-constexpr SDL_Color ink_white{0xFF, 0xFF, 0xFF, 0xFF};
-
-SDL_Color ink(colour tint) { return tint == colour::white ? ink_white : ink_black; }
 
 struct window_size {
     int width;
     int height;
 };
 
-// A portrait window at the canvas's ratio, about 85% of the usable display height, and never
-// above the canvas's own 640 x 960 so that it is at most drawn at 1:1.
+// A portrait window at the canvas's ratio, about 85% of the usable display height (so it fits a
+// 1080-pixel-high screen with its task bar), and never above the canvas's own 640 x 960.
 window_size initial_window_size()
 {
     int height = canvas_height * 3 / 4;
@@ -47,8 +33,6 @@ window_size initial_window_size()
     }
     return {height * canvas_width / canvas_height, height};
 }
-
-bool inside_canvas(int x, int y) { return x >= 0 && x < canvas_width && y >= 0 && y < canvas_height; }
 
 bool needs_repaint_after(Uint8 window_event)
 {
@@ -64,9 +48,24 @@ bool needs_repaint_after(Uint8 window_event)
     }
 }
 
-void quit_audio_subsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+constexpr auto frame_period =
+    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
+    sdl_platform::frames_per_second;
 
 }  // namespace
+
+sdl_platform::sdl_platform(passkey)
+    : social_(std::string(social_share_page), [this](std::string_view address) { open_url(address); }),
+      ads_(std::string(address_of(link::full_version, is_ios())),
+           [this](std::string_view address) { open_url(address); }),
+      banner_(ads_),
+      interstitial_(ads_),
+      dialog_([this](dialog_answer const& answer) { given_.push_back(answer); })
+{
+    add_overlay(banner_, overlay_layer::banner);
+    add_overlay(dialog_, overlay_layer::dialog);
+    add_overlay(interstitial_, overlay_layer::interstitial);
+}
 
 std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& asset_dir, std::string& error)
 {
@@ -74,9 +73,8 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
 
     // SDL keeps the screen awake by default; the app decides that itself through keep_screen_on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL: ") + SDL_GetError();
         return nullptr;
     }
@@ -93,52 +91,42 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
     SDL_SetWindowMinimumSize(made->window_.get(), std::min(canvas_width / 2, size.width),
                              std::min(canvas_height / 2, size.height));
 
-    // No vsync: wait_for_next_frame paces the loop, whatever the display's refresh rate.
-    made->renderer_.reset(SDL_CreateRenderer(made->window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    // Where a window pixel is a screen pixel, SDL's software renderer draws straight into the
+    // window's own surface: no GPU context and its threads and memory, and a change to one
+    // picture is drawn and sent alone. Where the screen has more pixels than the window has
+    // points (HiDPI), only an accelerated renderer reaches the real pixels. No vsync either way:
+    // wait_for_next_frame paces the loop, whatever the display's refresh rate.
+    int points_w = 0;
+    int points_h = 0;
+    int pixels_w = 0;
+    int pixels_h = 0;
+    SDL_GetWindowSize(made->window_.get(), &points_w, &points_h);
+    SDL_GetWindowSizeInPixels(made->window_.get(), &pixels_w, &pixels_h);
+    if (pixels_w != points_w || pixels_h != points_h) {
+        made->renderer_.reset(SDL_CreateRenderer(made->window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    }
     if (!made->renderer_) {
+        // The window's own pixels, not a GPU texture that SDL would upload them to on every present.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         made->renderer_.reset(SDL_CreateRenderer(made->window_.get(), -1, SDL_RENDERER_SOFTWARE));
+        made->partial_updates_ = made->renderer_ != nullptr;
     }
     if (!made->renderer_) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;
     }
-    // The canvas letterboxes into the window, and SDL hands mouse positions over in canvas units.
-    if (SDL_RenderSetLogicalSize(made->renderer_.get(), canvas_width, canvas_height) != 0) {
-        error = std::string("cannot set the canvas size: ") + SDL_GetError();
+
+    if (!start_painting(made->ttf_, made->image_, error)) {
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(made->renderer_.get(), SDL_BLENDMODE_BLEND);
-
-    if (TTF_Init() != 0) {
-        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+    made->painter_ = painter::open(made->renderer_.get(), asset_dir, error);
+    if (!made->painter_) {
         return nullptr;
     }
-    made->ttf_ = scoped_quit{TTF_Quit};
-    made->text_ = text_renderer::open(asset_dir / "fonts", error);
-    if (!made->text_) {
-        return nullptr;
-    }
+    made->click_ = std::make_unique<click_player>(asset_dir / "snd_click.wav");
 
-    // Sound is a nicety: without a device (servers, Xvfb) or without the file the app runs
-    // silent, and like every failure of the app this is not reported.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        made->audio_subsystem_ = scoped_quit{quit_audio_subsystem};
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) == 0) {
-            made->mixer_ = scoped_quit{Mix_CloseAudio};
-            std::filesystem::path const click = asset_dir / "snd_click.wav";
-            made->click_.reset(Mix_LoadWAV(click.string().c_str()));
-        }
-    }
-
-    made->next_deadline_ = SDL_GetPerformanceCounter();
+    made->next_deadline_ = std::chrono::steady_clock::now();
     return made;
-}
-
-sdl_platform::sdl_platform(passkey)
-    : social_(std::string(social_share_page), [this](std::string_view address) { open_url(address); }),
-      ads_(std::string(address_of(link::full_version, is_ios())),
-           [this](std::string_view address) { open_url(address); })
-{
 }
 
 sdl_platform::~sdl_platform() = default;
@@ -146,12 +134,7 @@ sdl_platform::~sdl_platform() = default;
 void sdl_platform::play(sound s)
 {
     switch (s) {
-        case sound::snd_click:
-            if (click_) {
-                // With every channel busy the click is simply not heard, which is harmless.
-                Mix_PlayChannel(-1, click_.get(), 0);
-            }
-            return;
+        case sound::snd_click: click_->play(); return;
     }
 }
 
@@ -164,20 +147,91 @@ void sdl_platform::keep_screen_on() { SDL_DisableScreenSaver(); }
 
 bool sdl_platform::is_ios() { return std::string_view(SDL_GetPlatform()) == "iOS"; }
 
-int sdl_platform::open_integer_dialog(std::string_view, int) { return ++last_request_; }
+int sdl_platform::open_integer_dialog(std::string_view prompt, int preset)
+{
+    return dialog_.open(prompt, preset);
+}
 
 void sdl_platform::schedule(notification const& note)
 {
-    if (reminders_ != nullptr) {
-        reminders_->schedule(note);
+    if (scheduler_) {
+        scheduler_(note);
+    }
+}
+
+void sdl_platform::add_overlay(overlay& o, int layer)
+{
+    auto const above = std::upper_bound(overlays_.begin(), overlays_.end(), layer,
+                                        [](int l, layered const& entry) { return l < entry.layer; });
+    overlays_.insert(above, layered{layer, &o});
+    needs_repaint_ = true;
+}
+
+void sdl_platform::remove_overlay(overlay const& o)
+{
+    std::erase_if(overlays_, [&o](layered const& entry) { return entry.shown == &o; });
+    needs_repaint_ = true;
+}
+
+void sdl_platform::add_frame_hook(std::function<void(frame_input&)> hook)
+{
+    hooks_.push_back(std::move(hook));
+}
+
+bool sdl_platform::modal_showing() const
+{
+    return std::any_of(overlays_.begin(), overlays_.end(),
+                       [](layered const& entry) { return entry.shown->showing() && entry.shown->modal(); });
+}
+
+void sdl_platform::take_press(int window_x, int window_y, frame_input& input)
+{
+    int window_w = 0;
+    int window_h = 0;
+    int output_w = 0;
+    int output_h = 0;
+    SDL_GetWindowSize(window_.get(), &window_w, &window_h);
+    if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0 || window_w <= 0 ||
+        window_h <= 0) {
+        return;
+    }
+    std::optional<canvas_view> const view = canvas_view::fit(output_w, output_h);
+    if (!view) {
+        return;
+    }
+    // Mouse positions come in window points; on a HiDPI screen a point is several pixels.
+    float const px =
+        (static_cast<float>(window_x) + 0.5F) * static_cast<float>(output_w) / static_cast<float>(window_w);
+    float const py =
+        (static_cast<float>(window_y) + 0.5F) * static_cast<float>(output_h) / static_cast<float>(window_h);
+    std::optional<point> const p = view->canvas_point(px, py);
+    if (!p) {
+        return;  // in the letterbox: no press
+    }
+    for (auto entry = overlays_.rbegin(); entry != overlays_.rend(); ++entry) {
+        if (entry->shown->showing() && (entry->shown->press(*p) || entry->shown->modal())) {
+            return;
+        }
+    }
+    input.presses.push_back(*p);
+}
+
+void sdl_platform::take_key(SDL_Keycode code)
+{
+    for (auto entry = overlays_.rbegin(); entry != overlays_.rend(); ++entry) {
+        if (entry->shown->showing() && (entry->shown->key(code) || entry->shown->modal())) {
+            return;
+        }
     }
 }
 
 bool sdl_platform::poll(frame_input& input)
 {
     input.presses.clear();
-    input.answers.clear();
     browser_.collect_finished();
+    // Answers given while the previous frame's input was gathered reach the core now.
+    input.answers = std::move(given_);
+    given_.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
@@ -191,89 +245,103 @@ bool sdl_platform::poll(frame_input& input)
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 // Every texture went with the old device.
-                text_->clear();
+                painter_->clear();
                 needs_repaint_ = true;
                 break;
             case SDL_RENDER_TARGETS_RESET: needs_repaint_ = true; break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive here too, as SDL's synthetic mouse presses; finger events are left
                 // alone so that one touch is one press.
-                // A press that an advert takes never reaches the screen.
-                if (event.button.button == SDL_BUTTON_LEFT && inside_canvas(event.button.x, event.button.y) &&
-                    !ads_.press(point{event.button.x, event.button.y})) {
-                    input.presses.push_back(point{event.button.x, event.button.y});
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    take_press(event.button.x, event.button.y, input);
                 }
                 break;
+            case SDL_KEYDOWN: take_key(event.key.keysym.sym); break;
             default: break;
         }
     }
+    for (auto const& hook : hooks_) {
+        hook(input);
+    }
+    click_->tick(SDL_GetTicks64());
     return !quit_requested_;
+}
+
+std::vector<std::uint64_t> sdl_platform::overlay_state() const
+{
+    std::vector<std::uint64_t> state;
+    state.reserve(overlays_.size());
+    for (layered const& entry : overlays_) {
+        state.push_back(entry.shown->showing() ? entry.shown->revision() + 1 : 0);
+    }
+    return state;
 }
 
 void sdl_platform::present(draw_list const& drawing)
 {
-    // While the interstitial covers the whole canvas, what the screen draws below it does not show.
-    house_ads_look const ads = ads_.look();
-    if (!needs_repaint_ && on_screen_ && ads == ads_on_screen_ && (ads.panel || *on_screen_ == drawing)) {
+    if ((SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+        needs_repaint_ = true;
         return;
     }
-    draw(drawing);
-    draw_house_ads(renderer_.get(), *text_, ads);
-    SDL_RenderPresent(renderer_.get());
-    on_screen_ = drawing;
-    ads_on_screen_ = ads;
-    needs_repaint_ = false;
-    text_->evict_unused(SDL_GetTicks64());
-}
-
-void sdl_platform::draw(draw_list const& drawing)
-{
-    SDL_Renderer* const renderer = renderer_.get();
-    float scale_x = 1.0F;
-    float scale_y = 1.0F;
-    SDL_RenderGetScale(renderer, &scale_x, &scale_y);
-    text_->set_pixel_scale(std::min(scale_x, scale_y));
-
-    SDL_SetRenderDrawColor(renderer, letterbox.r, letterbox.g, letterbox.b, letterbox.a);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, background.a);
-    SDL_Rect const canvas{0, 0, canvas_width, canvas_height};
-    SDL_RenderFillRect(renderer, &canvas);
-
-    for (draw_item const& item : drawing.items) {
-        std::visit(
-            [&](auto const& it) {
-                using item_type = std::decay_t<decltype(it)>;
-                if constexpr (std::is_same_v<item_type, text_item>) {
-                    assert(it.font >= 0 && it.font < font_count &&
-                           "text item names a font the app does not have");
-                    text_->draw(renderer, it.font, ink(it.tint), it.text, it.alignment,
-                                static_cast<float>(it.x), static_cast<float>(it.y));
-                } else {
-                    draw_placeholder(renderer, *text_, it);
-                }
-            },
-            item);
+    int output_w = 0;
+    int output_h = 0;
+    if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0) {
+        return;
     }
+    std::optional<canvas_view> const view = canvas_view::fit(output_w, output_h);
+    if (!view) {
+        return;
+    }
+    std::vector<std::uint64_t> state = overlay_state();
+    bool const same_view = on_screen_ && on_screen_view_ == view && on_screen_overlays_ == state;
+    if (!needs_repaint_ && same_view && *on_screen_ == drawing) {
+        return;
+    }
+
+    // With the software renderer the window's surface keeps the last frame, so a frame that
+    // changes one picture (the menu's turning icon) draws and sends only that picture's area.
+    std::optional<SDL_Rect> area;
+    bool const overlays_show =
+        std::any_of(state.begin(), state.end(), [](std::uint64_t v) { return v != 0; });
+    if (partial_updates_ && !needs_repaint_ && same_view && !overlays_show) {
+        area = painter_->changed_area(*on_screen_, drawing);
+    }
+    if (area) {
+        painter_->repaint_area(drawing, *area);
+        SDL_RenderFlush(renderer_.get());
+        SDL_UpdateWindowSurfaceRects(window_.get(), &*area, 1);
+    } else {
+        painter_->begin(*view);
+        painter_->paint(drawing);
+        for (layered const& entry : overlays_) {
+            if (entry.shown->showing()) {
+                entry.shown->draw(*painter_);
+            }
+        }
+        SDL_RenderPresent(renderer_.get());
+    }
+    ++counts_.redraws;
+    on_screen_ = drawing;
+    on_screen_view_ = view;
+    on_screen_overlays_ = std::move(state);
+    needs_repaint_ = false;
+    painter_->evict_unused(SDL_GetTicks64());
 }
 
 void sdl_platform::wait_for_next_frame()
 {
-    Uint64 const frequency = SDL_GetPerformanceFrequency();
-    Uint64 const period = frequency / frames_per_second;
-    next_deadline_ += period;
-    Uint64 const now = SDL_GetPerformanceCounter();
+    ++counts_.frames;
+    next_deadline_ += frame_period;
+    auto const now = std::chrono::steady_clock::now();
     if (now >= next_deadline_) {
         // Slightly late frames keep the rhythm; after a suspend or a long stall the rhythm restarts.
-        if (now - next_deadline_ > period) {
+        if (now - next_deadline_ > frame_period) {
+            ++counts_.late;
             next_deadline_ = now;
         }
         return;
     }
-    auto const remaining_ms = static_cast<Uint32>((next_deadline_ - now) * 1000 / frequency);
-    if (remaining_ms > 0) {
-        SDL_Delay(remaining_ms);
-    }
+    std::this_thread::sleep_until(next_deadline_);
 }
 
 }  // namespace corelyn

@@ -1,13 +1,18 @@
-// The desktop platform: an SDL2 window that shows the draw list, turns clicks into presses and plays sounds.
+// The desktop platform: an SDL2 window that shows the draw list and overlays, turns clicks into
+// presses and plays sounds.
 #pragma once
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/drawing.h"
 #include "core/frame_input.h"
@@ -15,18 +20,33 @@
 #include "platform/desktop/house_ads.h"
 #include "platform/desktop/system_browser.h"
 #include "platform/desktop/web_share.h"
-#include "platform/desktop/reminders.h"
+#include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/sdl_handles.h"
-#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_house_ads.h"
+#include "platform/sdl/sdl_overlay.h"
+#include "platform/sdl/sdl_paint.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_view.h"
 
 namespace corelyn {
+
+// Counts of the frame loop since the window opened.
+struct frame_counts {
+    long frames = 0;
+    // Frames that began more than one period after their deadline; the deadlines restart then.
+    long late = 0;
+    // Frames actually drawn and presented; an unchanged or hidden frame is not.
+    long redraws = 0;
+};
 
 // Only one may exist at a time, since it owns SDL's initialisation.
 class sdl_platform final : public platform {
     struct passkey {};
 
 public:
-    // Opens the window, renderer, fonts and audio. On failure returns nothing and sets error to a
+    static constexpr int frames_per_second = 30;
+
+    // Opens the window, renderer and fonts. On failure returns nothing and sets error to a
     // one-line reason. A missing sound device or click sound is not a failure: the app runs silent.
     static std::unique_ptr<sdl_platform> create(std::filesystem::path const& asset_dir, std::string& error);
 
@@ -38,53 +58,83 @@ public:
     void open_url(std::string_view address) override;
     void keep_screen_on() override;
     bool is_ios() override;
+    // Opens the modal panel; its answer arrives in the frame after the user gives it.
     int open_integer_dialog(std::string_view prompt, int preset) override;
     void schedule(notification const& note) override;
     social_network& social() override { return social_; }
     ad_service& ads() override { return ads_; }
 
-    // Reminders scheduled from now on go into these; without them scheduling does nothing.
-    void keep_reminders_in(desktop_reminders& reminders) { reminders_ = &reminders; }
-
-    // Drains the event queue and fills input with this frame's left-button presses that began
-    // inside the canvas, in canvas units, replacing whatever input held. Returns false once the
-    // user has asked to quit, and keeps returning false after that.
+    // Drains the event queue and fills input with this frame's presses (left-button presses
+    // that began inside the canvas and that no overlay took, in canvas units) and the dialog
+    // answers given since the last frame, replacing whatever input held; then runs the frame
+    // hooks. Returns false once the user has asked to quit, and keeps returning false after that.
     bool poll(frame_input& input);
 
-    // Shows the draw list. A list equal to the one on screen is not drawn again unless the window
-    // needs repainting, so a still screen costs next to nothing.
+    // Shows the draw list with the overlays over it. A frame equal to the one on screen is not
+    // drawn again unless the window needs repainting, so a still screen costs next to nothing; a
+    // minimised or hidden window draws nothing at all.
     void present(draw_list const& drawing);
 
     // Sleeps until the next 1/30 s deadline. A frame more than one period late starts the
     // deadlines afresh instead of running frames back to back to catch up.
     void wait_for_next_frame();
 
-private:
-    void draw(draw_list const& drawing);
+    // Draws the next frame in full even if nothing changed.
+    void invalidate() { needs_repaint_ = true; }
 
-    // Declaration order is shutdown order reversed: the mixer closes first, then the textures and
-    // fonts go, TTF_Quit, the renderer and window, and SDL_Quit last.
+    // Shows the overlay over the screen from now on, at its layer (see overlay_layer). The
+    // overlay must outlive the platform or be removed first.
+    void add_overlay(overlay& o, int layer);
+    void remove_overlay(overlay const& o);
+    // Runs once a frame, after the input is gathered and before the core runs; it may add input.
+    void add_frame_hook(std::function<void(frame_input&)> hook);
+    // Where reminders go; by default nowhere.
+    void set_scheduler(std::function<void(notification const&)> deliver) { scheduler_ = std::move(deliver); }
+
+    frame_counts const& counts() const { return counts_; }
+    SDL_Window* window() const { return window_.get(); }
+
+private:
+    struct layered {
+        int layer;
+        overlay* shown;
+    };
+
+    void take_press(int window_x, int window_y, frame_input& input);
+    void take_key(SDL_Keycode code);
+    bool modal_showing() const;
+    std::vector<std::uint64_t> overlay_state() const;
+
+    // Declaration order is shutdown order reversed: the sound goes first, then the textures and
+    // fonts, SDL_image and SDL_ttf, the renderer and window, and SDL_Quit last.
     scoped_quit sdl_;
     window_handle window_;
     renderer_handle renderer_;
     scoped_quit ttf_;
-    std::optional<text_renderer> text_;
-    scoped_quit audio_subsystem_;
-    scoped_quit mixer_;
-    chunk_handle click_;
+    scoped_quit image_;
+    std::optional<painter> painter_;
+    bool partial_updates_ = false;  // the renderer draws into the window's surface, which keeps its pixels
+    std::unique_ptr<click_player> click_;
 
     // The browser, the web share page and house adverts stand in for the phone's services.
     system_browser browser_;
     web_share social_;
     house_ads ads_;
-    int last_request_ = 0;
-    desktop_reminders* reminders_ = nullptr;
+    house_banner_overlay banner_;
+    house_panel_overlay interstitial_;
+    dialog_panel dialog_;
+    std::vector<layered> overlays_;
+    std::vector<std::function<void(frame_input&)>> hooks_;
+    std::function<void(notification const&)> scheduler_;
+    std::vector<dialog_answer> given_;  // answers given while gathering this frame's input
 
     std::optional<draw_list> on_screen_;
-    house_ads_look ads_on_screen_;
+    std::optional<canvas_view> on_screen_view_;
+    std::vector<std::uint64_t> on_screen_overlays_;
     bool needs_repaint_ = true;
     bool quit_requested_ = false;
-    Uint64 next_deadline_ = 0;
+    std::chrono::steady_clock::time_point next_deadline_;
+    frame_counts counts_;
 };
 
 }  // namespace corelyn

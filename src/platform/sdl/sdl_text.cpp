@@ -9,20 +9,6 @@ namespace corelyn {
 
 namespace {
 
-struct font_spec {
-    char const* file;
-    int canvas_size;  // the font's pixel size on the 640 x 960 canvas
-};
-
-// Large numbers, screen title, labels, body text, then the placeholder art's own small labels.
-constexpr std::array<font_spec, sdl_font_count> font_specs{{
-    {"DejaVuSans-Bold.ttf", 150},
-    {"DejaVuSans-Bold.ttf", 42},
-    {"DejaVuSans.ttf", 32},
-    {"DejaVuSans.ttf", 24},
-    {"DejaVuSans.ttf", 16},
-}};
-
 // A line not drawn for this long is dropped; screens come back rarely enough that re-rendering
 // then is cheaper than holding every line ever shown.
 constexpr Uint64 unused_line_lifetime_ms = 3000;
@@ -31,7 +17,7 @@ constexpr std::size_t max_cached_lines = 256;
 
 int pixel_size(int canvas_size, float scale)
 {
-    return std::max(1, static_cast<int>(std::lround(canvas_size * scale)));
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(canvas_size) * scale)));
 }
 
 Uint32 pack(SDL_Color c)
@@ -62,7 +48,7 @@ void for_each_line(std::string_view text, Visit visit)
 
 std::optional<text_renderer> text_renderer::open(std::filesystem::path const& font_dir, std::string& error)
 {
-    std::array<font_handle, sdl_font_count> fonts;
+    std::array<font_handle, font_count> fonts;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         std::filesystem::path const path = font_dir / font_specs[i].file;
         fonts[i].reset(TTF_OpenFont(path.string().c_str(), font_specs[i].canvas_size));
@@ -71,18 +57,30 @@ std::optional<text_renderer> text_renderer::open(std::filesystem::path const& fo
             return std::nullopt;
         }
     }
-    return text_renderer{std::move(fonts)};
+    text_renderer made{std::move(fonts)};
+    for (std::size_t i = 0; i < font_specs.size(); ++i) {
+        made.pixel_sizes_[i] = font_specs[i].canvas_size;
+    }
+    return made;
+}
+
+TTF_Font* text_renderer::font_at(int font) const
+{
+    assert(font >= 0 && font < font_count && "text names a font the app does not have");
+    return fonts_[static_cast<std::size_t>(font)].get();
 }
 
 void text_renderer::set_pixel_scale(float scale)
 {
-    // A minimised window can report a zero scale; keep the last real one until it is shown again.
-    if (!(scale > 0.05F) || std::fabs(scale - scale_) < 0.001F) {
+    if (!(scale > 0.0F) || scale == scale_) {
         return;
     }
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        int const size = pixel_size(font_specs[i].canvas_size, scale);
         // A font that cannot be resized keeps its old size, which only costs sharpness.
-        TTF_SetFontSize(fonts_[i].get(), pixel_size(font_specs[i].canvas_size, scale));
+        if (TTF_SetFontSize(fonts_[i].get(), size) == 0) {
+            pixel_sizes_[i] = size;
+        }
     }
     scale_ = scale;
     cache_.clear();
@@ -91,17 +89,15 @@ void text_renderer::set_pixel_scale(float scale)
 text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, int font, SDL_Color tint,
                                                         std::string_view text)
 {
-    assert(font >= 0 && font < sdl_font_count && "text names a font the app does not have");
     assert(!text.empty() && "an empty line has no texture");
     Uint64 const now_ms = SDL_GetTicks64();
-    line_key key{font, pack(tint), std::string(text)};
+    line_key key{font, pack(tint), pixel_sizes_[static_cast<std::size_t>(font)], std::string(text)};
     if (auto found = cache_.find(key); found != cache_.end()) {
         found->second.last_used_ms = now_ms;
         return &found->second;
     }
 
-    surface_handle surface{
-        TTF_RenderUTF8_Blended(fonts_[static_cast<std::size_t>(font)].get(), key.text.c_str(), tint)};
+    surface_handle surface{TTF_RenderUTF8_Blended(font_at(font), key.text.c_str(), tint)};
     if (!surface) {
         return nullptr;
     }
@@ -109,7 +105,8 @@ text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, 
     if (!texture) {
         return nullptr;
     }
-    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    // Drawn at exactly its own size, so no filtering ever blurs the glyphs.
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
 
     if (cache_.size() >= max_cached_lines) {
         evict_oldest();
@@ -119,14 +116,13 @@ text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, 
     return &inserted->second;
 }
 
-void text_renderer::draw(SDL_Renderer* renderer, int font, SDL_Color tint, std::string_view text,
-                         align alignment, float x, float y)
+void text_renderer::draw(SDL_Renderer* renderer, canvas_view const& view, int font, SDL_Color tint,
+                         std::string_view text, align alignment, float x, float y)
 {
     if (text.empty()) {
         return;
     }
-    float const line_skip =
-        static_cast<float>(TTF_FontLineSkip(fonts_[static_cast<std::size_t>(font)].get())) / scale_;
+    int const skip = TTF_FontLineSkip(font_at(font));
     for_each_line(text, [&](std::string_view line_text, int index) {
         if (line_text.empty()) {
             return;
@@ -135,47 +131,39 @@ void text_renderer::draw(SDL_Renderer* renderer, int font, SDL_Color tint, std::
         if (rendered == nullptr) {
             return;
         }
-        float const width = static_cast<float>(rendered->width) / scale_;
-        float const height = static_cast<float>(rendered->height) / scale_;
-        float const left = alignment == align::centre ? x - width / 2.0F : x;
-        float const top = y + line_skip * static_cast<float>(index);
-        // Snapping to whole real pixels keeps the texture's pixels on the screen's pixels.
-        SDL_FRect const target{std::round(left * scale_) / scale_, std::round(top * scale_) / scale_, width,
-                               height};
-        SDL_RenderCopyF(renderer, rendered->texture.get(), nullptr, &target);
+        int const anchor = view.pixel_x(x);
+        SDL_Rect const target{alignment == align::centre ? anchor - rendered->width / 2 : anchor,
+                              view.pixel_y(y) + skip * index, rendered->width, rendered->height};
+        SDL_RenderCopy(renderer, rendered->texture.get(), nullptr, &target);
     });
 }
 
-void text_renderer::draw_fitted(SDL_Renderer* renderer, int font, SDL_Color tint, std::string_view line_text,
-                                float centre_x, float centre_y, float max_width)
+text_size text_renderer::measure(int font, std::string_view line_text) const
 {
-    if (line_text.empty()) {
-        return;
+    int w = 0;
+    int h = 0;
+    std::string const text(line_text);
+    if (text.empty() || TTF_SizeUTF8(font_at(font), text.c_str(), &w, &h) != 0) {
+        return {0.0F, 0.0F};
     }
-    rendered_line const* rendered = line(renderer, font, tint, line_text);
-    if (rendered == nullptr) {
-        return;
-    }
-    float width = static_cast<float>(rendered->width) / scale_;
-    float height = static_cast<float>(rendered->height) / scale_;
-    if (width > max_width && max_width > 0.0F) {
-        height *= max_width / width;
-        width = max_width;
-    }
-    SDL_FRect const target{centre_x - width / 2.0F, centre_y - height / 2.0F, width, height};
-    SDL_RenderCopyF(renderer, rendered->texture.get(), nullptr, &target);
+    return {static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
 }
 
-text_size text_renderer::measure(SDL_Renderer* renderer, int font, SDL_Color tint, std::string_view line_text)
+text_size text_renderer::measure_block(int font, std::string_view text) const
 {
-    if (line_text.empty()) {
-        return {0.0F, 0.0F};
-    }
-    rendered_line const* rendered = line(renderer, font, tint, line_text);
-    if (rendered == nullptr) {
-        return {0.0F, 0.0F};
-    }
-    return {static_cast<float>(rendered->width) / scale_, static_cast<float>(rendered->height) / scale_};
+    text_size block{0.0F, 0.0F};
+    int lines = 0;
+    for_each_line(text, [&](std::string_view line_text, int) {
+        block.width = std::max(block.width, measure(font, line_text).width);
+        ++lines;
+    });
+    block.height = line_skip(font) * static_cast<float>(lines);
+    return block;
+}
+
+float text_renderer::line_skip(int font) const
+{
+    return static_cast<float>(TTF_FontLineSkip(font_at(font))) / scale_;
 }
 
 void text_renderer::evict_unused(Uint64 now_ms)

@@ -1,4 +1,4 @@
-// Text drawing for the SDL window: the app's fonts and a cache of rendered lines.
+// Text drawing for the SDL window: the app's four fonts and a bounded cache of rendered lines.
 #pragma once
 
 #include <SDL.h>
@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +14,26 @@
 
 #include "core/drawing.h"
 #include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/sdl_view.h"
 
 namespace corelyn {
 
-// The placeholder art labels itself in a small font of its own, after the four the screens use.
-inline constexpr int placeholder_font = font_count;
-inline constexpr int sdl_font_count = font_count + 1;
+struct font_spec {
+    char const* file;
+    int canvas_size;  // the font's pixel size on the 640 x 960 canvas
+};
+
+// Large numbers, screen title, labels, body text. The sizes are the largest at which every text
+// the screens draw fits the canvas and stays clear of its neighbours: the body text carries the
+// result paragraphs (one line is 53 characters) and the record rows 30 units apart, the labels
+// carry "100x" centred 65 units left of its exercise badge, the large numbers stand above the
+// set screen's picture 90 units below them.
+inline constexpr std::array<font_spec, font_count> font_specs{{
+    {"DejaVuSans-Bold.ttf", 88},
+    {"DejaVuSans-Bold.ttf", 40},
+    {"DejaVuSans.ttf", 28},
+    {"DejaVuSans.ttf", 21},
+}};
 
 // The width and height of a line of text in canvas units.
 struct text_size {
@@ -28,42 +41,41 @@ struct text_size {
     float height;
 };
 
-// Renders text with SDL_ttf into textures and keeps each line's texture while it is in use, so a
-// screen that does not change costs no glyph rendering. Glyphs are rendered at the window's real
-// pixel density and drawn back at canvas size, which keeps them sharp at any window size.
+// Renders text with SDL_ttf into textures at the real pixel size of the canvas, draws each on
+// whole pixels without stretching, and keeps a line's texture while it is in use, so a screen
+// that does not change costs no glyph rendering.
 class text_renderer {
 public:
     // Opens the fonts from font_dir; on failure returns nothing and sets error to a one-line reason.
     static std::optional<text_renderer> open(std::filesystem::path const& font_dir, std::string& error);
 
-    // The ratio of real pixels to canvas units; a change re-sizes the fonts and drops the cache.
+    // Sizes the fonts for the view's pixel scale; a change drops the cache.
     void set_pixel_scale(float scale);
 
     // Draws each line of text (lines split at "\r\n" or "\n") one under the other, the top of the
     // first line at y; centred lines are centred on x, left-aligned lines start at x.
-    void draw(SDL_Renderer* renderer, int font, SDL_Color tint, std::string_view text, align alignment,
-              float x, float y);
+    void draw(SDL_Renderer* renderer, canvas_view const& view, int font, SDL_Color tint,
+              std::string_view text, align alignment, float x, float y);
 
-    // Draws one line centred on (centre_x, centre_y), shrunk to max_width if it is wider.
-    void draw_fitted(SDL_Renderer* renderer, int font, SDL_Color tint, std::string_view line, float centre_x,
-                     float centre_y, float max_width);
-
-    // The size one line takes in canvas units; a line that cannot be rendered measures zero.
-    // Measuring renders the line in the tint it will be drawn in, so the drawing that follows is free.
-    text_size measure(SDL_Renderer* renderer, int font, SDL_Color tint, std::string_view line);
+    // The size one line takes in canvas units, measured without rendering it.
+    text_size measure(int font, std::string_view line) const;
+    // The size of a text of several lines: its widest line by all its lines.
+    text_size measure_block(int font, std::string_view text) const;
+    // The distance from one line's top to the next one's, in canvas units.
+    float line_skip(int font) const;
 
     // Drops lines not drawn for a while; called after a frame has been drawn.
     void evict_unused(Uint64 now_ms);
-
     // Drops every cached line, e.g. after the renderer lost its textures.
     void clear() { cache_.clear(); }
-
     std::size_t cached_lines() const { return cache_.size(); }
 
 private:
+    // A line's texture is only good for the font, text, colour and pixel size it was made with.
     struct line_key {
         int font;
         Uint32 rgba;
+        int pixel_size;
         std::string text;
         bool operator==(line_key const&) const = default;
     };
@@ -71,7 +83,8 @@ private:
         std::size_t operator()(line_key const& key) const
         {
             std::size_t const style =
-                std::hash<Uint64>{}((Uint64{key.rgba} << 8) | static_cast<Uint64>(key.font));
+                std::hash<Uint64>{}((Uint64{key.rgba} << 24) ^ (static_cast<Uint64>(key.pixel_size) << 4) ^
+                                    static_cast<Uint64>(key.font));
             return std::hash<std::string>{}(key.text) ^ (style * 0x9e3779b97f4a7c15ULL);
         }
     };
@@ -82,12 +95,14 @@ private:
         Uint64 last_used_ms;
     };
 
-    explicit text_renderer(std::array<font_handle, sdl_font_count> fonts) : fonts_(std::move(fonts)) {}
+    explicit text_renderer(std::array<font_handle, font_count> fonts) : fonts_(std::move(fonts)) {}
 
     rendered_line const* line(SDL_Renderer* renderer, int font, SDL_Color tint, std::string_view text);
     void evict_oldest();
+    TTF_Font* font_at(int font) const;
 
-    std::array<font_handle, sdl_font_count> fonts_;
+    std::array<font_handle, font_count> fonts_;
+    std::array<int, font_count> pixel_sizes_{};
     float scale_ = 1.0F;
     std::unordered_map<line_key, rendered_line, line_key_hash> cache_;
 };

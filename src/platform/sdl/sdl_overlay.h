@@ -1,0 +1,41 @@
+// What the window draws over the screen: the integer dialog, the desktop's house adverts.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "core/frame_input.h"
+#include "platform/sdl/sdl_paint.h"
+
+namespace corelyn {
+
+// Overlays are drawn after the screen in rising layer order and offered presses and keys in
+// falling order, before the screen. A modal overlay that shows takes every press and key, so
+// nothing below it sees them.
+class overlay {
+public:
+    overlay() = default;
+    overlay(overlay const&) = delete;
+    overlay& operator=(overlay const&) = delete;
+    virtual ~overlay() = default;
+
+    virtual bool showing() const = 0;
+    virtual bool modal() const = 0;
+    // A press at p in canvas units; returns whether the overlay took it.
+    virtual bool press(point p) = 0;
+    // A key going down; returns whether the overlay took it.
+    virtual bool key(SDL_Keycode code) = 0;
+    virtual void draw(painter& p) const = 0;
+    // Changes whenever what the overlay draws changes, so an unchanged frame is not drawn again.
+    virtual std::uint64_t revision() const = 0;
+};
+
+// Where an overlay stands among the others.
+namespace overlay_layer {
+inline constexpr int banner = 10;
+inline constexpr int dialog = 20;
+inline constexpr int interstitial = 30;
+}  // namespace overlay_layer
+
+}  // namespace corelyn

@@ -1,0 +1,121 @@
+// Paints a frame for one SDL renderer: the canvas, the draw list, and shapes and text for overlays.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/drawing.h"
+#include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_view.h"
+
+namespace corelyn {
+
+// The app's colours; the art's SVGs use the same palette.
+namespace palette {
+inline constexpr SDL_Color background{0xF4, 0xF2, 0xEE, 0xFF};
+// The bars beside a canvas that does not fill the window are a shade deeper, so the edge of the
+// area that takes presses stays visible.
+inline constexpr SDL_Color letterbox{0xE4, 0xE1, 0xDB, 0xFF};
+inline constexpr SDL_Color ink{0x1A, 0x1A, 0x1A, 0xFF};
+inline constexpr SDL_Color white{0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr SDL_Color teal{0x14, 0x85, 0x7A, 0xFF};
+inline constexpr SDL_Color pale_teal{0xCF, 0xE8, 0xE4, 0xFF};
+inline constexpr SDL_Color slate{0x2B, 0x3A, 0x4A, 0xFF};
+inline constexpr SDL_Color muted{0x66, 0x71, 0x7D, 0xFF};
+inline constexpr SDL_Color key{0xEF, 0xEC, 0xE6, 0xFF};
+inline constexpr SDL_Color shade{0x1A, 0x1A, 0x1A, 0x73};
+}  // namespace palette
+
+SDL_Color ink_of(colour tint);
+
+// Starts SDL_ttf and SDL_image, which a painter needs, each with a guard that shuts it down
+// again; on failure returns false and sets error to a one-line reason.
+bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error);
+
+// A rectangle in canvas units.
+struct box {
+    float x;
+    float y;
+    float w;
+    float h;
+    bool holds(point p) const
+    {
+        auto const px = static_cast<float>(p.x);
+        auto const py = static_cast<float>(p.y);
+        return px >= x && px < x + w && py >= y && py < y + h;
+    }
+};
+
+class painter {
+public:
+    // Opens the fonts and finds the images under asset_dir; on failure returns nothing and sets
+    // error to a one-line reason.
+    static std::optional<painter> open(SDL_Renderer* renderer, std::filesystem::path const& asset_dir,
+                                       std::string& error);
+
+    // Starts a frame: the letterbox, then the canvas's background.
+    void begin(canvas_view const& view);
+    // Draws the screen's items in order, a later one covering an earlier one.
+    void paint(draw_list const& drawing);
+
+    // The real pixels in which two frames of the same view differ (empty where they do not), or
+    // nothing where they are too unlike to compare item by item.
+    std::optional<SDL_Rect> changed_area(draw_list const& before, draw_list const& after) const;
+    // Draws the frame again within the area only, over what the previous frame left there.
+    void repaint_area(draw_list const& drawing, SDL_Rect area);
+
+    // What overlays draw with, in canvas units.
+    void fill(box area, SDL_Color tint);
+    // A rounded box with smooth edges, made once per size and colour and then copied.
+    void round_box(box area, float radius, SDL_Color tint);
+    void text(int font, SDL_Color tint, align alignment, float x, float y, std::string_view text);
+    text_size measure(int font, std::string_view line) const { return text_.measure(font, line); }
+    float line_skip(int font) const { return text_.line_skip(font); }
+
+    // Gives back textures not used for a while; called after a frame has been presented.
+    void evict_unused(Uint64 now_ms);
+    // Forgets every texture, after the renderer lost them.
+    void clear();
+
+    canvas_view const& view() const { return view_; }
+    std::size_t cached_textures() const;
+
+private:
+    SDL_Rect bounds(draw_item const& item) const;
+
+    struct shape_key {
+        int w;
+        int h;
+        int radius;
+        std::uint32_t rgba;
+        bool operator==(shape_key const&) const = default;
+    };
+    struct shape_key_hash {
+        std::size_t operator()(shape_key const& k) const
+        {
+            return std::hash<std::uint64_t>{}((std::uint64_t(k.w) << 48) ^ (std::uint64_t(k.h) << 32) ^
+                                              (std::uint64_t(k.radius) << 24) ^ k.rgba);
+        }
+    };
+
+    painter(SDL_Renderer* renderer, text_renderer text, std::filesystem::path const& image_dir)
+        : renderer_(renderer), text_(std::move(text)), images_(image_dir)
+    {
+    }
+
+    SDL_Renderer* renderer_;
+    text_renderer text_;
+    image_library images_;
+    std::unordered_map<shape_key, texture_handle, shape_key_hash> shapes_;
+    canvas_view view_;
+};
+
+}  // namespace corelyn

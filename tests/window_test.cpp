@@ -1,0 +1,430 @@
+// The window's layout rules: texts fit the canvas at the chosen font sizes, presses map from
+// window pixels to canvas units, the dialog's entry and keys, and screenshots as the window draws.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_screenshot.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_view.h"
+#include "test_support.h"
+
+namespace corelyn {
+namespace {
+
+std::filesystem::path const assets = CORELYN_ASSET_DIR;
+
+// The app's fonts at canvas size, as the window opens them at a pixel scale of 1.
+class fonts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(TTF_Init(), 0); }
+    static void TearDownTestSuite() { TTF_Quit(); }
+
+    void SetUp() override
+    {
+        for (std::size_t i = 0; i < font_specs.size(); ++i) {
+            std::filesystem::path const file = assets / "fonts" / font_specs[i].file;
+            open_[i].reset(TTF_OpenFont(file.string().c_str(), font_specs[i].canvas_size));
+            ASSERT_TRUE(open_[i]) << file;
+        }
+    }
+    int width(int font, std::string const& text)
+    {
+        int w = 0;
+        int h = 0;
+        TTF_SizeUTF8(open_[static_cast<std::size_t>(font)].get(), text.c_str(), &w, &h);
+        return w;
+    }
+    // Horizontal extent of a line centred on x.
+    std::pair<int, int> centred(int font, int x, std::string const& text)
+    {
+        int const w = width(font, text);
+        return {x - w / 2, x - w / 2 + w};
+    }
+    int ascent(int font) { return TTF_FontAscent(open_[static_cast<std::size_t>(font)].get()); }
+    int line_skip(int font) { return TTF_FontLineSkip(open_[static_cast<std::size_t>(font)].get()); }
+
+    std::array<font_handle, font_count> open_;
+};
+
+// A margin on either side, so no line touches the edge of a phone's screen.
+constexpr int margin = 12;
+
+TEST_F(fonts, the_longest_lines_fit_the_canvas)
+{
+    struct line {
+        int font;
+        std::string text;
+    };
+    std::vector<line> const longest{
+        {3, "To SPEED UP your progress, download our FULL version."},
+        {3, "Your feedback has been stored to adapt the program"},
+        {3, "to your preferences. Remember to take a day of rest"},
+        {3, "how taxing you think the number of sit ups were, "},
+        {3, "the app adjusts the exercise regimen based on "},
+        {3, "You have justed completed our 8 level program."},
+        {3, "To continue training, download our FULL version."},
+        {2, "You Want To Reset Everything?"},
+        {2, "Set Of Sit Ups For Today"},
+        {1, "Corelyn Dud Azevazo"},
+        {1, "Lower Dud Azevazo"},
+    };
+    for (line const& l : longest) {
+        auto const [left, right] = centred(l.font, 320, l.text);
+        EXPECT_GE(left, margin) << l.text;
+        EXPECT_LE(right, canvas_width - margin) << l.text;
+    }
+}
+
+TEST_F(fonts, record_rows_keep_label_and_value_apart)
+{
+    struct row {
+        std::string label;
+        std::string value;
+    };
+    // The widest values a row can hold: a six-figure total and a date with two-digit day and month.
+    std::vector<row> const rows{
+        {"Total Number of Sit Ups Done", "999999"},
+        {"Total Number of Training Days", "99999"},
+        {"Next Training Day", "28/12/2026"},
+        {"Last 35 Training Days", "Sit Ups Done"},
+        {"28/12/2026", "300"},
+    };
+    for (row const& r : rows) {
+        auto const label = centred(3, 230, r.label);
+        auto const value = centred(3, 510, r.value);
+        EXPECT_GE(label.first, margin) << r.label;
+        EXPECT_LT(label.second + margin, value.first) << r.label << " runs into " << r.value;
+        EXPECT_LE(value.second, canvas_width - margin) << r.value;
+    }
+    EXPECT_LE(line_skip(3), 30) << "history rows stand 30 units apart";
+}
+
+TEST_F(fonts, numbers_and_counts_stay_clear_of_their_pictures)
+{
+    // The set screen's count at y 400 stands above its 180-high picture centred at y 580; digits
+    // end at the baseline.
+    EXPECT_LT(400 + ascent(0), 580 - 90);
+    // The rest screen's seconds at y 480 stand above "Seconds" at y 630.
+    EXPECT_LT(480 + ascent(0), 630);
+    // The overview's counts ("100x" at most) stand left of their 56-wide exercise badges.
+    for (auto const& [count_x, badge_x] : {std::pair{120, 185}, {280, 345}, {420, 495}}) {
+        EXPECT_LT(centred(2, count_x, "100x").second, badge_x - 28) << count_x;
+    }
+    // The day-done paragraph's six lines at y 350 end above the full version button at y 750.
+    EXPECT_LT(350 + 6 * line_skip(3), 750 - 28);
+}
+
+TEST(canvas_view, letterboxes_and_maps_pixels_to_canvas_units)
+{
+    struct example {
+        int output_w;
+        int output_h;
+        float px;
+        float py;
+        std::optional<point> expected;
+    };
+    std::vector<example> const examples{
+        {640, 960, 0.5F, 0.5F, point{0, 0}},
+        {640, 960, 639.5F, 959.5F, point{639, 959}},
+        {1280, 1920, 641.0F, 1701.0F, point{320, 850}},  // HiDPI: two pixels a unit
+        {1000, 960, 179.5F, 480.0F, std::nullopt},       // the bar left of the canvas
+        {1000, 960, 180.5F, 480.0F, point{0, 480}},
+        {1000, 960, 820.5F, 480.0F, std::nullopt},      // the bar right of it
+        {640, 1200, 320.0F, 119.5F, std::nullopt},      // the bar above
+        {640, 1200, 320.0F, 1080.5F, std::nullopt},     // and below
+        {320, 480, 160.25F, 425.25F, point{320, 850}},  // half size
+    };
+    for (example const& e : examples) {
+        auto const view = canvas_view::fit(e.output_w, e.output_h);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->canvas_point(e.px, e.py), e.expected)
+            << e.output_w << "x" << e.output_h << " at " << e.px << "," << e.py;
+    }
+    EXPECT_FALSE(canvas_view::fit(0, 960)) << "a minimised window has nothing to draw on";
+}
+
+TEST(dialog_entry, edits_as_a_field_that_opens_with_its_preset_selected)
+{
+    using k = dialog_key;
+    struct example {
+        char const* name;
+        int preset;
+        std::vector<dialog_key> keys;
+        std::string text;
+        bool can_confirm;
+    };
+    std::vector<example> const examples{
+        {"untouched preset", 10, {}, "10", true},
+        {"a digit replaces the preset", 10, {k::d2, k::d5}, "25", true},
+        {"erase clears the preset", 10, {k::erase}, "", false},
+        {"then erase takes one back", 10, {k::d4, k::d2, k::erase}, "4", true},
+        {"minus starts a negative number", 10, {k::minus, k::d3}, "-3", true},
+        {"minus alone is no number", 10, {k::minus}, "-", false},
+        {"minus turns the sign over", 10, {k::d7, k::minus, k::minus, k::minus}, "-7", true},
+        {"no leading zero", 10, {k::d0, k::d0, k::d8}, "8", true},
+        {"six digits at most", 10, {k::d1, k::d2, k::d3, k::d4, k::d5, k::d6, k::d7}, "123456", true},
+        {"the sign is no digit",
+         10,
+         {k::minus, k::d9, k::d9, k::d9, k::d9, k::d9, k::d9, k::d9},
+         "-999999",
+         true},
+        {"erase on empty", 10, {k::erase, k::erase}, "", false},
+    };
+    for (example const& e : examples) {
+        dialog_entry entry(e.preset);
+        for (dialog_key key : e.keys) {
+            EXPECT_FALSE(apply(entry, key)) << e.name << ": only OK and Cancel end the dialog";
+        }
+        EXPECT_EQ(entry.text(), e.text) << e.name;
+        EXPECT_EQ(entry.can_confirm(), e.can_confirm) << e.name;
+    }
+}
+
+TEST(dialog_entry, ok_answers_the_number_and_cancel_answers_nothing)
+{
+    dialog_entry preset(10);
+    EXPECT_EQ(apply(preset, dialog_key::ok)->number, 10);
+    dialog_entry negative(10);
+    apply(negative, dialog_key::minus);
+    apply(negative, dialog_key::d4);
+    auto const confirmed = apply(negative, dialog_key::ok);
+    ASSERT_TRUE(confirmed);
+    EXPECT_TRUE(confirmed->confirmed);
+    EXPECT_EQ(confirmed->number, -4);
+    dialog_entry empty(10);
+    apply(empty, dialog_key::erase);
+    EXPECT_FALSE(apply(empty, dialog_key::ok)) << "OK with an empty entry is not possible";
+    EXPECT_FALSE(apply(empty, dialog_key::cancel)->confirmed);
+}
+
+TEST(dialog_panel, answers_each_request_in_turn_by_keyboard_and_keypad)
+{
+    std::vector<dialog_answer> answers;
+    dialog_panel panel([&answers](dialog_answer const& a) { answers.push_back(a); });
+    EXPECT_FALSE(panel.showing());
+    EXPECT_FALSE(panel.key(SDLK_RETURN)) << "a closed panel takes no key";
+    int const first = panel.open("How many?", 10);
+    int const second = panel.open("And now?", 3);
+    EXPECT_TRUE(panel.showing());
+
+    panel.key(SDLK_KP_7);
+    panel.key(SDLK_2);
+    panel.key(SDLK_BACKSPACE);
+    EXPECT_TRUE(panel.press({5, 5})) << "modal: a press beside the panel is taken and does nothing";
+    panel.key(SDLK_KP_ENTER);
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0], (dialog_answer{first, true, 7}));
+
+    // The keypad by mouse: the press lands on the key under it.
+    for (dialog_key key : {dialog_key::erase, dialog_key::d4, dialog_key::d0, dialog_key::ok}) {
+        bool found = false;
+        for (int y = 0; y < canvas_height && !found; y += 4) {
+            for (int x = 0; x < canvas_width && !found; x += 4) {
+                if (dialog_key_at({x, y}) == key) {
+                    panel.press({x, y});
+                    found = true;
+                }
+            }
+        }
+        ASSERT_TRUE(found);
+    }
+    ASSERT_EQ(answers.size(), 2U);
+    EXPECT_EQ(answers[1], (dialog_answer{second, true, 40}));
+    EXPECT_FALSE(panel.showing());
+
+    panel.open("Again?", 10);
+    panel.key(SDLK_ESCAPE);
+    EXPECT_EQ(answers.back(), (dialog_answer{3, false, 0}));
+}
+
+// Pixels of a screenshot, read back from the PNG it wrote.
+class screenshot : public ::testing::Test {
+protected:
+    static SDL_Color pixel(SDL_Surface* s, int x, int y)
+    {
+        Uint32 value = 0;
+        auto const* row = static_cast<Uint8 const*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+        std::memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
+        SDL_Color c{};
+        SDL_GetRGBA(value, s->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+    surface_handle shoot(draw_list const& drawing, overlays_showing const& over, int scale = 1)
+    {
+        std::string error;
+        auto camera = screenshot_camera::open(assets, scale, error);
+        EXPECT_TRUE(camera) << error;
+        if (!camera) {
+            return nullptr;
+        }
+        std::filesystem::path const file = dir_.path() / "shot.png";
+        EXPECT_EQ(camera->shoot(file, drawing, over), std::nullopt);
+        surface_handle read{IMG_Load(file.string().c_str())};
+        surface_handle rgba{read ? SDL_ConvertSurfaceFormat(read.get(), SDL_PIXELFORMAT_RGBA32, 0) : nullptr};
+        return rgba;
+    }
+    testing::scratch_dir dir_;
+};
+
+TEST_F(screenshot, draws_images_unstretched_where_the_band_checks_put_them)
+{
+    draw_list drawing;
+    drawing.items.emplace_back(image_item{image::spr_main_menu, 0, 320, 850});
+    for (int const scale : {1, 2}) {
+        surface_handle const shot = shoot(drawing, {}, scale);
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->w, canvas_width * scale);
+        EXPECT_EQ(shot->h, canvas_height * scale);
+        surface_handle art{
+            IMG_Load((assets / "images" / image_file_name(image::spr_main_menu, 0, scale)).string().c_str())};
+        ASSERT_TRUE(art);
+        surface_handle const art_rgba{SDL_ConvertSurfaceFormat(art.get(), SDL_PIXELFORMAT_RGBA32, 0)};
+        // A fully opaque pixel of the art shows unchanged at its place on the canvas.
+        int const left = (320 - 220) * scale;
+        int const top = (850 - 40) * scale;
+        int matched = 0;
+        for (int y = 0; y < art_rgba->h; y += 7) {
+            for (int x = 0; x < art_rgba->w; x += 7) {
+                SDL_Color const want = pixel(art_rgba.get(), x, y);
+                if (want.a == 255) {
+                    SDL_Color const got = pixel(shot.get(), left + x, top + y);
+                    ASSERT_EQ(std::tie(got.r, got.g, got.b), std::tie(want.r, want.g, want.b))
+                        << "scale " << scale << " at " << x << "," << y;
+                    ++matched;
+                }
+            }
+        }
+        EXPECT_GT(matched, 100);
+    }
+}
+
+TEST_F(screenshot, shows_an_open_dialog_over_the_screen)
+{
+    draw_list drawing;
+    drawing.items.emplace_back(text_item{1, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"});
+    surface_handle const plain = shoot(drawing, {});
+    surface_handle const with_dialog = shoot(drawing, {dialog_showing{"How many sit ups can you do?", 10}});
+    ASSERT_TRUE(plain && with_dialog);
+    SDL_Color const corner = pixel(plain.get(), 5, 5);
+    SDL_Color const shaded = pixel(with_dialog.get(), 5, 5);
+    EXPECT_LT(shaded.r, corner.r) << "the screen is shaded behind the panel";
+    SDL_Color const card = pixel(with_dialog.get(), 70, 500);
+    EXPECT_EQ(std::tie(card.r, card.g, card.b), std::make_tuple(Uint8{255}, Uint8{255}, Uint8{255}));
+}
+
+}  // namespace
+}  // namespace corelyn
+
+namespace corelyn {
+namespace {
+
+// The real platform on SDL's dummy video driver, fed with synthetic SDL events.
+class window_platform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string error;
+        device_ = sdl_platform::create(assets, error);
+        ASSERT_TRUE(device_) << error;
+    }
+
+    // A left-button press at a canvas point, placed where the window shows that point.
+    void click(point p)
+    {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(device_->window(), &w, &h);
+        auto const view = canvas_view::fit(w, h);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = view->origin_x + static_cast<int>((static_cast<float>(p.x) + 0.5F) * view->scale);
+        e.button.y = view->origin_y + static_cast<int>((static_cast<float>(p.y) + 0.5F) * view->scale);
+        SDL_PushEvent(&e);
+    }
+    void key(SDL_Keycode code)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    }
+    static point centre_of(dialog_key k)
+    {
+        for (int y = 0; y < canvas_height; y += 4) {
+            for (int x = 0; x < canvas_width; x += 4) {
+                if (dialog_key_at({x, y}) == k) {
+                    return {x + 8, y + 8};
+                }
+            }
+        }
+        ADD_FAILURE() << "no such key";
+        return {0, 0};
+    }
+
+    std::unique_ptr<sdl_platform> device_;
+    frame_input input_;
+};
+
+TEST_F(window_platform, presses_reach_the_screen_unless_the_dialog_is_open)
+{
+    click({320, 850});
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 850}}));
+
+    int const request = device_->open_integer_dialog("How many?", 10);
+    click({320, 850});
+    click(centre_of(dialog_key::d3));
+    key(SDLK_1);
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_TRUE(input_.presses.empty()) << "the open panel takes every press";
+    EXPECT_TRUE(input_.answers.empty());
+
+    click(centre_of(dialog_key::ok));
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_TRUE(input_.answers.empty()) << "the answer arrives in the frame after it is given";
+    click({320, 850});
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.answers, (std::vector<dialog_answer>{{request, true, 31}}));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 850}})) << "the panel has closed";
+}
+
+TEST_F(window_platform, presses_in_the_letterbox_are_no_presses_and_closing_quits)
+{
+    SDL_SetWindowSize(device_->window(), 900, 600);  // wider than the canvas: bars left and right
+    SDL_PumpEvents();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 300;
+    SDL_PushEvent(&e);
+    e.button.x = 450;  // the middle of the canvas, 250 pixels from the window's left edge
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 480}}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(device_->poll(input_));
+    EXPECT_FALSE(device_->poll(input_)) << "and stays quit";
+}
+
+}  // namespace
+}  // namespace corelyn
