@@ -1,4 +1,6 @@
-// Which controllers a room opens on, and which live across rooms: the one table of first screens.
+// Which controllers a room opens on, and which live across rooms.
+// The table is defined with the app's wiring (src/app/rooms.cpp), above every screen, so the
+// shell includes none of them.
 #pragma once
 
 #include "shell/room.h"

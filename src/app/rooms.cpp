@@ -1,4 +1,4 @@
-// The first controller of every room, in one table, and the controllers that outlive rooms.
+// Wires the screens into the shell: each room's first controller and the controllers that outlive rooms.
 #include "shell/rooms.h"
 
 #include <array>
