@@ -140,4 +140,28 @@ else
   echo "skip full-disk and read-only-disk: no mount namespace for this user"
 fi
 
+expect version 0 '^corelyn [0-9]+\.[0-9]+' '' -- "$app" --version
+expect store-command-and-replay 2 '' '^corelyn: --replay, --deliver-reminders and the store commands each run alone' -- "$app" --export - --replay "$scratch/launch.script"
+expect export-without-file 2 '' '^corelyn: --export needs a file' -- "$app" --export
+expect export-twice 2 '' '^corelyn: --export-csv cannot join another store command' -- "$app" --export - --export-csv -
+
+# A backup of a store goes back into another directory and comes out the same; the history
+# exports render.
+mkdir "$scratch/store" "$scratch/copy"
+printf '[save1]\nProgress=121\nTotal=30.25\nDay=2\n\n[Date]\n0="5/3/2026"\n1="7/3/2026"\n\n[Dailytotal]\n0=10\n1=16\n' > "$scratch/store/savedata.ini"
+expect export 0 '' '' -- "$app" --data-dir "$scratch/store" --export "$scratch/backup.json"
+expect import 0 '' '' -- "$app" --data-dir "$scratch/copy" --import "$scratch/backup.json"
+expect export-again 0 '"total": 30.25' '' -- "$app" --data-dir "$scratch/copy" --export -
+cmp -s "$scratch/out" "$scratch/backup.json" || { echo "FAIL export-again: differs from the first backup"; failures=$((failures + 1)); }
+stdin="$scratch/backup.json" expect import-from-stdin 0 '' '' -- "$app" --data-dir "$scratch/copy" --import -
+expect export-csv 0 '^2,2026-03-07,16' '' -- "$app" --data-dir "$scratch/copy" --export-csv -
+expect export-chart 0 '' '' -- "$app" --data-dir "$scratch/copy" --export-chart "$scratch/chart.svg"
+if command -v rsvg-convert > /dev/null && ! rsvg-convert "$scratch/chart.svg" -o "$scratch/chart.png"; then
+  echo "FAIL export-chart: the chart does not render"
+  failures=$((failures + 1))
+fi
+printf '{"format": "corelyn-backup", "version": 1,\n "progress": 140}\n' > "$scratch/bad.json"
+expect import-refused 2 '' "^corelyn: $scratch/bad.json: line 2: progress: 140 is not a progress code; the save file is unchanged$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/bad.json"
+expect import-missing-file 1 '' "^corelyn: cannot read $scratch/none.json$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/none.json"
+
 [ "$failures" -eq 0 ]

@@ -30,7 +30,7 @@ allowed store core store
 for folder in shell training records settings outreach; do
   allowed "$folder" "${screens[@]}"
 done
-allowed platform/desktop core store platform/desktop
+allowed platform/desktop core store training platform/desktop
 allowed platform/replay "${screens[@]}" platform/desktop platform/replay
 allowed platform/sdl "${screens[@]}" platform/desktop platform/sdl
 

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/desktop/reminder_delivery.h"
+#include "platform/desktop/store_commands.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_platform.h"
@@ -28,19 +30,33 @@ namespace {
 
 constexpr std::string_view usage = R"(usage: corelyn [--data-dir DIR]
        corelyn --replay FILE [--data-dir DIR]
-       corelyn --help
+       corelyn --export FILE | --import FILE [--data-dir DIR]
+       corelyn --export-csv FILE | --export-chart FILE [--data-dir DIR]
+       corelyn --deliver-reminders [--data-dir DIR]
+       corelyn --help | --version
 
   --data-dir DIR   keep savedata.ini in DIR (created if missing); by default the app
                    uses its own directory under the user's data directory
   --replay FILE    run headless from the script FILE (- for standard input) and print
                    a trace; without --data-dir it works in a fresh temporary directory
+  --export FILE    back up every stored value as JSON to FILE (- for standard output)
+  --import FILE    restore a backup from FILE (- for standard input), replacing savedata.ini;
+                   a backup with any fault is refused and changes nothing
+  --export-csv FILE    write the training history as CSV (day, date, sit-ups)
+  --export-chart FILE  draw the training history as an SVG bar chart
+  --deliver-reminders  show the reminders that fell due while the app was closed, then exit
   --help           print this text
+  --version        print the version
 )";
 
 struct options {
     std::optional<std::filesystem::path> data_dir;
     std::optional<std::string> replay;
+    std::optional<corelyn::store_command> store;
+    std::string store_file;
     bool help = false;
+    bool version = false;
+    bool deliver_reminders = false;
 };
 
 using corelyn::replay::quoted_excerpt;
@@ -168,6 +184,19 @@ std::optional<int> parse_options(std::vector<std::string_view> const& args, opti
                 return usage_error("--help is given twice");
             }
             opts.help = true;
+        } else if (arg == "--version") {
+            opts.version = true;
+        } else if (arg == "--deliver-reminders") {
+            opts.deliver_reminders = true;
+        } else if (auto const command = corelyn::store_command_named(arg)) {
+            if (i + 1 >= args.size() || (args[i + 1].starts_with('-') && args[i + 1] != "-")) {
+                return usage_error(std::string(arg) + " needs a file");
+            }
+            if (opts.store) {
+                return usage_error(std::string(arg) + " cannot join another store command");
+            }
+            opts.store = command;
+            opts.store_file = args[++i];
         } else if (arg == "--data-dir" || arg == "--replay") {
             bool const is_data_dir = arg == "--data-dir";
             // A value that looks like an option is one: "--replay --data-dir X" lacks its file. A
@@ -201,6 +230,13 @@ int run(std::vector<std::string_view> const& args)
         std::cout << usage;
         return 0;
     }
+    if (opts.version) {
+        std::cout << "corelyn " << CORELYN_VERSION << '\n';
+        return 0;
+    }
+    if ((opts.store ? 1 : 0) + (opts.replay ? 1 : 0) + (opts.deliver_reminders ? 1 : 0) > 1) {
+        return usage_error("--replay, --deliver-reminders and the store commands each run alone");
+    }
 
     std::optional<std::filesystem::path> data_dir = opts.data_dir;
     if (!data_dir && !opts.replay) {
@@ -214,6 +250,13 @@ int run(std::vector<std::string_view> const& args)
         if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
             return fail("cannot use data directory " + quoted_excerpt(data_dir->string()) + ": " + *reason);
         }
+    }
+    if (opts.deliver_reminders) {
+        return corelyn::run_reminder_delivery(*data_dir);
+    }
+    if (opts.store) {
+        return corelyn::run_store_command(*opts.store, *data_dir, opts.store_file,
+                                          {std::cin, std::cout, std::cerr});
     }
     return opts.replay ? replay(opts) : corelyn::run_window(*data_dir);
 }

@@ -16,14 +16,19 @@
 
 namespace corelyn {
 
+// The assets beside the executable, or where an install put them (share/corelyn beside its bin
+// directory, so an installed tree can move whole), else those of the build tree.
 std::filesystem::path asset_directory()
 {
     if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path beside = std::filesystem::path(base) / "assets";
+        std::filesystem::path const executable_dir(base);
         SDL_free(base);
-        std::error_code ec;
-        if (std::filesystem::is_directory(beside / "images", ec)) {
-            return beside;
+        for (std::filesystem::path const& candidate :
+             {executable_dir / "assets", (executable_dir / ".." / "share" / "corelyn").lexically_normal()}) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(candidate / "images", ec)) {
+                return candidate;
+            }
         }
     }
     return CORELYN_ASSET_DIR;

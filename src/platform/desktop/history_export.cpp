@@ -1,0 +1,380 @@
+// Lays the training history out as CSV and as an SVG chart, reconstructing each day's level.
+#include "platform/desktop/history_export.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#include "core/date_time.h"
+#include "store/ini_text.h"
+#include "store/keys.h"
+#include "training/progress_code.h"
+#include "training/progression.h"
+#include "training/training_plan.h"
+
+namespace corelyn::history {
+
+namespace {
+
+// A change the feedback rule cannot make (a new start, or the settings) counts far more than a
+// level change, so a single such change is never traded for fewer level changes.
+constexpr std::int64_t outside_rule = 1000;
+constexpr std::int64_t level_change = 1;
+constexpr std::size_t code_total = training_plan.size();
+
+// What going from one code (row) to another (column) from one training day to the next costs.
+using step_table = std::array<std::array<std::int64_t, code_total>, code_total>;
+constexpr step_table step_costs = [] {
+    step_table costs{};
+    for (std::size_t from = 0; from < code_total; ++from) {
+        int const code = training_plan[from].code;
+        std::array<int, 3> const by_rule{next_step(code, feedback_choice::too_hard)->code,
+                                         next_step(code, feedback_choice::just_right)->code,
+                                         next_step(code, feedback_choice::too_easy)->code};
+        for (std::size_t to = 0; to < code_total; ++to) {
+            int const next = training_plan[to].code;
+            bool const follows = next == by_rule[0] || next == by_rule[1] || next == by_rule[2];
+            costs[from][to] =
+                (follows ? 0 : outside_rule) + (code_level(code) == code_level(next) ? 0 : level_change);
+        }
+    }
+    return costs;
+}();
+
+int plan_sum(plan_entry const& entry) { return entry.plan.set1 + entry.plan.set2 + entry.plan.set3; }
+
+}  // namespace
+
+std::vector<row> rows(backup::contents const& values)
+{
+    std::map<double, row> by_day;
+    double const count = values.day.value_or(keys::day.fallback);
+    for (std::size_t day = 0; static_cast<double>(day) < count && day < backup::max_days; ++day) {
+        by_day[static_cast<double>(day)].day = static_cast<double>(day);
+    }
+    for (backup::day_entry const& entry : values.days) {
+        row& r = by_day[entry.day];
+        r.day = entry.day;
+        r.date = entry.date;
+        r.situps = entry.dailytotal;
+    }
+    std::vector<row> result;
+    result.reserve(by_day.size());
+    std::vector<std::optional<double>> sums;
+    sums.reserve(by_day.size());
+    for (auto& [day, r] : by_day) {
+        sums.push_back(r.situps);
+        result.push_back(std::move(r));
+    }
+    std::vector<int> const levels = infer_levels(sums, values.progress);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        result[i].level = levels[i];
+    }
+    return result;
+}
+
+std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, std::optional<double> progress)
+{
+    constexpr std::int64_t impossible = std::numeric_limits<std::int64_t>::max() / 4;
+    constexpr std::size_t codes = code_total;
+    auto fits = [](std::optional<double> sum, std::size_t code) {
+        return !sum || *sum == plan_sum(training_plan[code]);
+    };
+
+    std::vector<std::array<std::uint8_t, codes>> came_from(sums.size());
+    std::array<std::int64_t, codes> cost{};
+    for (std::size_t t = 0; t < sums.size(); ++t) {
+        // A sum that no code has (a hand edit) constrains nothing, like a missing one.
+        std::optional<double> sum = sums[t];
+        if (sum && std::none_of(training_plan.begin(), training_plan.end(),
+                                [&](plan_entry const& e) { return *sum == plan_sum(e); })) {
+            sum.reset();
+        }
+        std::array<std::int64_t, codes> next{};
+        for (std::size_t to = 0; to < codes; ++to) {
+            next[to] = impossible;
+            if (!fits(sum, to)) {
+                continue;
+            }
+            int const code = training_plan[to].code;
+            if (t == 0) {
+                // The fitness test starts the programme at level 1, stage 1.
+                next[to] = code_level(code) == 1 && code_stage(code) == 1 ? 0 : outside_rule;
+                continue;
+            }
+            for (std::size_t from = 0; from < codes; ++from) {
+                if (cost[from] >= impossible) {
+                    continue;
+                }
+                std::int64_t const candidate = cost[from] + step_costs[from][to];
+                if (candidate < next[to]) {
+                    next[to] = candidate;
+                    came_from[t][to] = static_cast<std::uint8_t>(from);
+                }
+            }
+        }
+        cost = next;
+    }
+    if (sums.empty()) {
+        return {};
+    }
+    std::optional<int> const stored = progress ? as_code(*progress) : std::nullopt;
+    std::size_t best = 0;
+    std::int64_t best_cost = impossible;
+    for (std::size_t code = 0; code < codes; ++code) {
+        std::int64_t total = cost[code];
+        if (total < impossible && stored) {
+            total += step_costs[code][static_cast<std::size_t>(code_index(*stored))];
+        }
+        if (total < best_cost) {
+            best_cost = total;
+            best = code;
+        }
+    }
+    std::vector<int> levels(sums.size());
+    for (std::size_t t = sums.size(); t-- > 0;) {
+        levels[t] = training_plan[best].plan.level;
+        best = came_from[t][best];
+    }
+    return levels;
+}
+
+namespace {
+
+// The ISO 8601 form of a date text the app writes ("5/3/2026" is "2026-03-05"), or nothing.
+std::optional<std::string> iso_date(std::string_view text)
+{
+    std::array<int, 3> parts{};
+    char const* at = text.data();
+    char const* const end = text.data() + text.size();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        auto const [next, error] = std::from_chars(at, end, parts[i]);
+        if (error != std::errc{}) {
+            return std::nullopt;
+        }
+        at = next;
+        if (i + 1 < parts.size()) {
+            if (at == end || *at != '/') {
+                return std::nullopt;
+            }
+            ++at;
+        }
+    }
+    civil_date const date{parts[2], parts[1], parts[0]};
+    if (at != end || date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 ||
+        date.day > 31 || date_of(make_date_time(date)) != date || date_text(date) != text) {
+        return std::nullopt;
+    }
+    std::array<char, 16> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
+    return std::string(buffer.data());
+}
+
+// A text field of the CSV: quoted where it holds a separator, a quote or a line end, and with an
+// apostrophe in front where a spreadsheet would take it for a formula, since a hand-edited date
+// must not run as one.
+std::string csv_text(std::string_view text)
+{
+    std::string field(text);
+    if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos) {
+        field.insert(field.begin(), '\'');
+    }
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        return field;
+    }
+    std::string result = "\"";
+    for (char const c : field) {
+        result += c;
+        if (c == '"') {
+            result += '"';
+        }
+    }
+    return result + '"';
+}
+
+std::string shown_date(std::optional<std::string> const& date)
+{
+    if (!date || *date == keys::date.fallback) {
+        return {};
+    }
+    return iso_date(*date).value_or(*date);
+}
+
+}  // namespace
+
+std::string to_csv(std::vector<row> const& rows)
+{
+    std::string text = "day,date,sit-ups\r\n";
+    for (row const& r : rows) {
+        text += format_real(r.day + 1);
+        text += ',';
+        text += csv_text(shown_date(r.date));
+        text += ',';
+        if (r.situps) {
+            text += format_real(*r.situps);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+namespace {
+
+// One colour per level, light to deep, so the climb through the programme reads at a glance.
+constexpr std::array<std::string_view, 8> level_colours{
+    "#9ad9cc", "#6cc5b5", "#3fae9c", "#238f83", "#4a8fc4", "#3b6db0", "#6656c0", "#8e47a8",
+};
+
+std::string xml_text(std::string_view text)
+{
+    std::string result;
+    for (char const c : text) {
+        switch (c) {
+            case '&': result += "&amp;"; break;
+            case '<': result += "&lt;"; break;
+            case '>': result += "&gt;"; break;
+            case '"': result += "&quot;"; break;
+            default:
+                // XML 1.0 has no control characters but tab and line ends.
+                result += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        }
+    }
+    return result;
+}
+
+std::string px(double value)
+{
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.1f", value);
+    return buffer.data();
+}
+
+// The smallest of 1, 2 and 5 times a power of ten that is at least value.
+double nice_step(double value)
+{
+    double const power = std::pow(10.0, std::floor(std::log10(std::max(value, 1.0))));
+    for (double const factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (factor * power >= value) {
+            return factor * power;
+        }
+    }
+    return 10.0 * power;
+}
+
+constexpr double left = 72;
+constexpr double right = 32;
+constexpr double top = 104;
+constexpr double plot_height = 320;
+constexpr double bottom = 56;
+constexpr std::string_view font = "font-family=\"DejaVu Sans, Verdana, sans-serif\"";
+
+}  // namespace
+
+std::string to_svg(std::vector<row> const& rows)
+{
+    // Bars get narrower as the history grows, down to two pixels a day, so a long history widens
+    // the picture instead of vanishing into hairlines.
+    double const count = static_cast<double>(rows.size());
+    double const step = rows.empty() ? 64 : std::clamp(960.0 / count, 2.0, 64.0);
+    double const plot_width = std::max(480.0, step * count);
+    // A short history stands in the middle of the picture rather than at its left edge.
+    double const first_x = left + (plot_width - step * count) / 2;
+    double const width = left + plot_width + right;
+    double const height = top + plot_height + bottom;
+    double const base = top + plot_height;
+
+    double highest = 0;
+    double total = 0;
+    for (row const& r : rows) {
+        if (r.situps && *r.situps > 0) {
+            highest = std::max(highest, *r.situps);
+            total += *r.situps;
+        }
+    }
+    double const tick = nice_step(std::max(highest, 10.0) / 5);
+    double const scale_top = tick * std::ceil(std::max(highest, 10.0) / tick);
+
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) + "\" height=\"" +
+                      px(height) + "\" viewBox=\"0 0 " + px(width) + " " + px(height) + "\" " +
+                      std::string(font) + ">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    svg += "<text x=\"" + px(left) + "\" y=\"40\" font-size=\"22\" font-weight=\"bold\" fill=\"#1d3b38\">" +
+           "Sit-ups per training day</text>\n";
+    std::string summary = rows.empty() ? "No training days yet"
+                                       : format_real(static_cast<double>(rows.size())) +
+                                             (rows.size() == 1 ? " training day, " : " training days, ") +
+                                             format_real(total) + " sit-ups";
+    svg += "<text x=\"" + px(left) + "\" y=\"66\" font-size=\"14\" fill=\"#4d5f5d\">" + xml_text(summary) +
+           "</text>\n";
+
+    // The scale: a line and a number every tick.
+    for (double value = 0; value <= scale_top; value += tick) {
+        double const y = base - value / scale_top * plot_height;
+        svg += "<line x1=\"" + px(left) + "\" y1=\"" + px(y) + "\" x2=\"" + px(left + plot_width) +
+               "\" y2=\"" + px(y) + "\" stroke=\"" + (value == 0 ? "#7a8a88" : "#e2e8e7") +
+               "\" stroke-width=\"1\"/>\n";
+        svg += "<text x=\"" + px(left - 8) + "\" y=\"" + px(y + 4) +
+               "\" font-size=\"12\" text-anchor=\"end\" fill=\"#4d5f5d\">" + format_real(value) + "</text>\n";
+    }
+
+    // Day numbers under the bars, spaced so that they never run into each other.
+    double const label_every = nice_step(std::ceil(48.0 / step));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        double const shown = rows[i].day + 1;
+        if (i != 0 && std::fmod(shown, label_every) != 0) {
+            continue;
+        }
+        double const x = first_x + (static_cast<double>(i) + 0.5) * step;
+        svg += "<text x=\"" + px(x) + "\" y=\"" + px(base + 20) +
+               "\" font-size=\"12\" text-anchor=\"middle\" fill=\"#4d5f5d\">" + format_real(shown) +
+               "</text>\n";
+    }
+    svg += "<text x=\"" + px(left + plot_width / 2) + "\" y=\"" + px(base + 44) +
+           "\" font-size=\"13\" text-anchor=\"middle\" fill=\"#4d5f5d\">training day</text>\n";
+
+    // A dashed line and the level's name where a level begins; a name that would run into the one
+    // before it is left out, the line stays.
+    double last_label_end = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].level == rows[i - 1].level) {
+            continue;
+        }
+        double const x = first_x + static_cast<double>(i) * step;
+        svg += "<line x1=\"" + px(x) + "\" y1=\"" + px(top - 18) + "\" x2=\"" + px(x) + "\" y2=\"" +
+               px(base) + "\" stroke=\"#1d3b38\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n";
+        if (x >= last_label_end) {
+            svg += "<text x=\"" + px(x + 4) + "\" y=\"" + px(top - 8) +
+                   "\" font-size=\"12\" fill=\"#1d3b38\">Level " + std::to_string(rows[i].level) +
+                   "</text>\n";
+            last_label_end = x + 58;
+        }
+    }
+
+    double const bar_width = std::max(1.0, step * 0.7);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        row const& r = rows[i];
+        if (!r.situps || *r.situps <= 0) {
+            continue;
+        }
+        double const bar_height = std::min(*r.situps, scale_top) / scale_top * plot_height;
+        double const x = first_x + static_cast<double>(i) * step + (step - bar_width) / 2;
+        std::string tip = "Day " + format_real(r.day + 1);
+        if (std::string const date = shown_date(r.date); !date.empty()) {
+            tip += ", " + date;
+        }
+        tip += ": " + format_real(*r.situps) + " sit-ups, level " + std::to_string(r.level);
+        auto const colour = level_colours[static_cast<std::size_t>(std::clamp(r.level, 1, 8) - 1)];
+        svg += "<rect x=\"" + px(x) + "\" y=\"" + px(base - bar_height) + "\" width=\"" + px(bar_width) +
+               "\" height=\"" + px(bar_height) + "\" rx=\"" + px(std::min(3.0, bar_width / 4)) +
+               "\" fill=\"" + std::string(colour) + "\"><title>" + xml_text(tip) + "</title></rect>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace corelyn::history

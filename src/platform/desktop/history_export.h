@@ -1,0 +1,38 @@
+// The history of training days for people: a CSV table for spreadsheets and an SVG bar chart.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/backup.h"
+
+namespace corelyn::history {
+
+struct row {
+    double day = 0;  // the day key; people count the first training day as day 1
+    std::optional<std::string> date;
+    std::optional<double> situps;
+    int level = 0;  // 1 to 8, as reconstructed by infer_levels
+    bool operator==(row const&) const = default;
+};
+
+// One row per training day, in order: every day from 0 below "Day", up to the most days a backup
+// holds, and every other day the store has entries for (a history edited by hand).
+std::vector<row> rows(backup::contents const& values);
+
+// The store keeps each day's sum of sit-ups but not the progress code the day was trained at, so
+// the level is reconstructed: the sequence of codes whose plan sums are the days' sums and that
+// needs the fewest changes outside the feedback rule (a new start or the settings), then the
+// fewest level changes. The first day starts from a fitness test code, and the stored "Progress"
+// (where valid) is where the last day led. A day whose sum no code has constrains nothing.
+std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, std::optional<double> progress);
+
+// "day,date,sit-ups" and a line per row (CRLF, as RFC 4180 has it). A date the app wrote
+// (day/month/year) becomes ISO 8601, which no spreadsheet reads with day and month swapped.
+std::string to_csv(std::vector<row> const& rows);
+
+// A bar a day, coloured by level, with a marked line where a level begins.
+std::string to_svg(std::vector<row> const& rows);
+
+}  // namespace corelyn::history

@@ -1,0 +1,37 @@
+// Delivers the due reminders of the reminder file once, on the desktop's notification service.
+#include "platform/desktop/reminder_delivery.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/desktop/desktop_notifier.h"
+#include "platform/desktop/local_clock.h"
+#include "platform/desktop/reminders.h"
+#include "store/file_replace.h"
+
+namespace corelyn {
+
+bool deliver_reminders(file_system& files, std::filesystem::path const& directory, date_time now,
+                       std::function<bool(notification const&)> const& show)
+{
+    reminder_list list = reminder_list::load(files, directory);
+    std::optional<notification> const shown = newest(list.take_due(now));
+    if (!shown || !show(*shown)) {
+        return false;
+    }
+    // Shown first and dropped after: if the file cannot be rewritten, the reminder shows once more
+    // later, which is better than one never shown.
+    (void)list.save(files, directory);
+    return true;
+}
+
+int run_reminder_delivery(std::filesystem::path const& data_dir)
+{
+    posix_file_system files;
+    desktop_notifier notifier("Corelyn Dud Azevazo");
+    deliver_reminders(files, data_dir, local_now(),
+                      [&notifier](notification const& note) { return notifier.show(note); });
+    return 0;
+}
+
+}  // namespace corelyn

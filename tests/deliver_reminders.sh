@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# --deliver-reminders with the app closed: on a private session bus with a stand-in notification
+# service the newest due reminder arrives once and the later one stays; without any service
+# nothing is lost.
+set -uo pipefail
+app=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+# The reminder file as the app writes it, with fire times around the local time now, in days
+# since 1899-12-30.
+now=$(/usr/bin/python3 -c 'import datetime as d; t = d.datetime.now() - d.datetime(1899, 12, 30); print(t.days + t.seconds / 86400)')
+write_reminders() {
+  : > "$scratch/data/reminders.ini"
+  local n=0
+  for entry in "-2 Two days late." "-1 One day late." "1 Tomorrow."; do
+    n=$((n + 1))
+    printf '[reminder %d]\nFire=%s\nTitle="Time to Workout!"\nBody="%s"\nData="daily_reward"\n\n' \
+      "$n" "$(/usr/bin/python3 -c "print($now + ${entry%% *})")" "${entry#* }" >> "$scratch/data/reminders.ini"
+  done
+}
+mkdir "$scratch/data"
+
+# Without a notification service the due reminders wait for the next run or launch.
+write_reminders
+cp "$scratch/data/reminders.ini" "$scratch/before.ini"
+env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY "$app" --deliver-reminders --data-dir "$scratch/data" \
+  || fail "without a service: exit $?"
+cmp -s "$scratch/before.ini" "$scratch/data/reminders.ini" || fail "without a service the reminders changed"
+
+# With one, the newest due reminder is shown once, over two runs.
+export app scratch here
+dbus-run-session -- bash -c '
+  "$here/fake_notification_service.py" "$scratch/shown" &
+  service=$!
+  for _ in $(seq 100); do
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications 2>/dev/null | grep -q true && break
+    sleep 0.1
+  done
+  "$app" --deliver-reminders --data-dir "$scratch/data" && "$app" --deliver-reminders --data-dir "$scratch/data"
+  status=$?
+  kill "$service"
+  exit $status
+' || fail "with a service: exit $?"
+expected="Corelyn Dud Azevazo|Time to Workout!|One day late."
+[ "$(cat "$scratch/shown" 2>/dev/null)" = "$expected" ] || fail "shown: $(cat "$scratch/shown" 2>/dev/null), wanted $expected"
+grep -q 'Tomorrow' "$scratch/data/reminders.ini" || fail "the later reminder is gone"
+! grep -q 'late' "$scratch/data/reminders.ini" || fail "a delivered reminder is still in the file"
+
+[ "$failures" -eq 0 ] && echo "delivered once"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,129 @@
+// Tests for the history exports: the reconstructed levels, the CSV table and the chart's marks.
+#include "platform/desktop/history_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "training/training_plan.h"
+
+namespace corelyn {
+namespace {
+
+double sum_of(int code)
+{
+    auto const plan = plan_for(code);
+    return plan->set1 + plan->set2 + plan->set3;
+}
+
+struct level_case {
+    std::string name;
+    std::vector<int> codes;          // what was trained, day by day
+    std::optional<double> progress;  // the stored code after the last day
+    std::vector<int> missing = {};   // days whose sum the file lost
+};
+
+void PrintTo(level_case const& c, std::ostream* os) { *os << c.name; }
+
+class history_levels : public ::testing::TestWithParam<level_case> {};
+
+// The histories are chosen where a day's sum alone names the wrong level: 21 is both 112 and
+// 211, 48 both 113 and 311, 59 both 232 and 411.
+TEST_P(history_levels, are_those_the_days_were_trained_at)
+{
+    level_case const& c = GetParam();
+    std::vector<std::optional<double>> sums;
+    std::vector<int> expected;
+    for (std::size_t day = 0; day < c.codes.size(); ++day) {
+        bool const lost =
+            std::find(c.missing.begin(), c.missing.end(), static_cast<int>(day)) != c.missing.end();
+        sums.push_back(lost ? std::nullopt : std::optional<double>(sum_of(c.codes[day])));
+        expected.push_back(c.codes[day] / 100);
+    }
+    EXPECT_EQ(history::infer_levels(sums, c.progress), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    histories, history_levels,
+    ::testing::Values(level_case{"none", {}, 111},
+                      level_case{"first_day_of_level_2_looks_like_level_1", {111, 121, 131, 211, 212}, 212},
+                      level_case{"stays_at_112_though_211_sums_the_same", {112, 112, 122, 112}, 112},
+                      level_case{"last_day_ambiguous_settled_by_progress", {111, 121, 131, 211}, 221},
+                      level_case{
+                          "last_day_ambiguous_without_progress_keeps_its_level", {112, 112}, std::nullopt},
+                      level_case{"hard_climb_to_level_3", {113, 123, 133, 213, 223, 233, 313, 323}, 323},
+                      level_case{"settings_jump_to_level_3", {111, 111, 311, 321}, 321},
+                      level_case{"level_4_not_232_after_331", {321, 331, 411, 421}, 421},
+                      level_case{"programme_end_repeats", {823, 833, 833, 833}, 833},
+                      level_case{"a_lost_day_is_bridged", {111, 121, 131, 211, 221}, 221, {3}}),
+    [](auto const& info) { return info.param.name; });
+
+TEST(history_rows, list_every_counted_day_and_hand_added_ones)
+{
+    backup::contents values;
+    values.day = 3;
+    values.days = {{0, "5/3/2026", 10}, {2, "None", std::nullopt}, {5, std::nullopt, 16}};
+    std::vector<history::row> const rows = history::rows(values);
+    std::vector<double> days;
+    for (history::row const& r : rows) {
+        days.push_back(r.day);
+    }
+    EXPECT_EQ(days, (std::vector<double>{0, 1, 2, 5}));
+    EXPECT_EQ(rows[1], (history::row{1, std::nullopt, std::nullopt, 1}));
+}
+
+TEST(history_csv, is_a_table_a_spreadsheet_reads_safely)
+{
+    std::vector<history::row> const rows{
+        {0, "5/3/2026", 10, 1},      // the app's own date, day and month without leading zeros
+        {1, "31/12/2026", 21.5, 1},  //
+        {2, "None", 16, 1},          // the store's "nothing" reads as no date
+        {3, std::nullopt, std::nullopt, 1},
+        {4, "30/2/2026", 19, 1},       // no such day: kept as written
+        {5, "=1+2", 30, 1},            // would run as a formula
+        {6, "Tue, 5 \"May\"", 30, 1},  // a separator and quotes
+        {7, "05/03/2026", 30, 1},      // not as the app writes it: kept as written
+    };
+    EXPECT_EQ(history::to_csv(rows),
+              "day,date,sit-ups\r\n"
+              "1,2026-03-05,10\r\n"
+              "2,2026-12-31,21.5\r\n"
+              "3,,16\r\n"
+              "4,,\r\n"
+              "5,30/2/2026,19\r\n"
+              "6,'=1+2,30\r\n"
+              "7,\"Tue, 5 \"\"May\"\"\",30\r\n"
+              "8,05/03/2026,30\r\n");
+}
+
+std::size_t count(std::string const& text, std::string const& part)
+{
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+TEST(history_chart, marks_each_level_begun_and_escapes_dates)
+{
+    std::vector<history::row> rows;
+    for (int day = 0; day < 6; ++day) {
+        rows.push_back({static_cast<double>(day), "5/3/2026", 20.0 + day, day < 3 ? 1 : 2});
+    }
+    rows[4].date = "<b>&</b>";
+    rows[5].situps.reset();
+    std::string const svg = history::to_svg(rows);
+    EXPECT_EQ(count(svg, "<rect x="), 5u) << "a bar for each day with sit-ups";
+    EXPECT_EQ(count(svg, "stroke-dasharray"), 2u);
+    EXPECT_EQ(count(svg, ">Level 1<"), 1u);
+    EXPECT_EQ(count(svg, ">Level 2<"), 1u);
+    EXPECT_NE(svg.find("Day 5, &lt;b&gt;&amp;&lt;/b&gt;: 24 sit-ups, level 2"), std::string::npos);
+    EXPECT_EQ(svg.find("<b>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corelyn
