@@ -124,19 +124,22 @@ INSTANTIATE_TEST_SUITE_P(formats, date_time_text,
 
 TEST(date_time_clock, local_now_matches_the_local_wall_clock)
 {
-    std::time_t const before = std::time(nullptr);
-    date_time const now = local_now();
-    std::time_t const after = std::time(nullptr);
-
-    auto const as_date_time = [](std::time_t when) {
+    // The same clock as the app's, read to the nanosecond: time() may lag it by a tick.
+    auto const reading = [] {
+        timespec when{};
+        clock_gettime(CLOCK_REALTIME, &when);
         std::tm local{};
-        localtime_r(&when, &local);
+        localtime_r(&when.tv_sec, &local);
         return make_date_time({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour,
-                              local.tm_min, local.tm_sec);
+                              local.tm_min, local.tm_sec + static_cast<double>(when.tv_nsec) / 1e9);
     };
-    // Whole seconds bound the reading from below and, with its sub-second part, from above.
-    EXPECT_GE(now, as_date_time(before));
-    EXPECT_LT(now, as_date_time(after) + 1.0 / 86400);
+    date_time const before = reading();
+    date_time const now = local_now();
+    date_time const after = reading();
+    // A millisecond of slack covers the rounding of a day count near 46,000 to a double.
+    double const slack = 0.001 / 86400;
+    EXPECT_GE(now, before - slack);
+    EXPECT_LE(now, after + slack);
 }
 
 }  // namespace
