@@ -178,6 +178,11 @@ void sdl_platform::add_frame_hook(std::function<void(frame_input&)> hook)
     hooks_.push_back(std::move(hook));
 }
 
+void sdl_platform::add_present_hook(std::function<void()> hook)
+{
+    present_hooks_.push_back(std::move(hook));
+}
+
 bool sdl_platform::modal_showing() const
 {
     return std::any_of(overlays_.begin(), overlays_.end(),
@@ -325,6 +330,9 @@ void sdl_platform::present(draw_list const& drawing)
     on_screen_view_ = view;
     on_screen_overlays_ = std::move(state);
     needs_repaint_ = false;
+    for (auto const& hook : present_hooks_) {
+        hook();
+    }
     painter_->evict_unused(SDL_GetTicks64());
 }
 

@@ -88,6 +88,8 @@ public:
     void remove_overlay(overlay const& o);
     // Runs once a frame, after the input is gathered and before the core runs; it may add input.
     void add_frame_hook(std::function<void(frame_input&)> hook);
+    // Runs after each frame that was drawn and sent to the screen.
+    void add_present_hook(std::function<void()> hook);
     // Where reminders go; by default nowhere.
     void set_scheduler(std::function<void(notification const&)> deliver) { scheduler_ = std::move(deliver); }
 
@@ -125,6 +127,7 @@ private:
     dialog_panel dialog_;
     std::vector<layered> overlays_;
     std::vector<std::function<void(frame_input&)>> hooks_;
+    std::vector<std::function<void()>> present_hooks_;
     std::function<void(notification const&)> scheduler_;
     std::vector<dialog_answer> given_;  // answers given while gathering this frame's input
 
