@@ -87,6 +87,7 @@ void painter::begin(canvas_view const& view)
         shapes_.clear();
     }
     view_ = view;
+    clip_.reset();
     text_.set_pixel_scale(view.scale);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -158,31 +159,47 @@ SDL_Rect painter::bounds(draw_item const& item) const
             view_.pixels(size.width) + 4, view_.pixels(size.height) + 4};
 }
 
-void painter::repaint_area(draw_list const& drawing, SDL_Rect area)
+SDL_Rect painter::pixels_around(box area) const
+{
+    return {view_.pixel_x(area.x) - 1, view_.pixel_y(area.y) - 1, view_.pixels(area.w) + 2, view_.pixels(area.h) + 2};
+}
+
+SDL_Rect painter::pixels_within(box area) const
+{
+    return {view_.pixel_x(area.x) + 1, view_.pixel_y(area.y) + 1, std::max(0, view_.pixels(area.w) - 2),
+            std::max(0, view_.pixels(area.h) - 2)};
+}
+
+std::optional<SDL_Rect> painter::begin_area(SDL_Rect area)
 {
     SDL_Rect const canvas{view_.origin_x, view_.origin_y, view_.width, view_.height};
     SDL_Rect clip{};
     if (SDL_IntersectRect(&area, &canvas, &clip) == SDL_FALSE) {
-        return;
+        return std::nullopt;
     }
+    clip_ = clip;
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawColor(renderer_, palette::background.r, palette::background.g, palette::background.b,
                            0xFF);
     SDL_RenderFillRect(renderer_, &clip);
-    draw_list within;
-    for (draw_item const& item : drawing.items) {
-        SDL_Rect const b = bounds(item);
-        if (SDL_HasIntersection(&b, &clip) == SDL_TRUE) {
-            within.items.push_back(item);
-        }
-    }
-    paint(within);
+    return clip;
+}
+
+void painter::end_area()
+{
+    clip_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void painter::paint(draw_list const& drawing)
 {
     for (draw_item const& item : drawing.items) {
+        if (clip_) {
+            SDL_Rect const b = bounds(item);
+            if (SDL_HasIntersection(&b, &*clip_) == SDL_FALSE) {
+                continue;
+            }
+        }
         std::visit(
             [&](auto const& it) {
                 using item_type = std::decay_t<decltype(it)>;

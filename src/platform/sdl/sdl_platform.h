@@ -106,6 +106,12 @@ private:
     void take_key(SDL_Keycode code);
     bool modal_showing() const;
     std::vector<std::uint64_t> overlay_state() const;
+    // The real pixels in which the frame to show differs from the one on screen, overlays
+    // included (empty where nothing that can be seen differs), or nothing where the frames are
+    // too unlike to compare.
+    std::optional<SDL_Rect> changed_area(draw_list const& drawing, std::vector<std::uint64_t> const& state) const;
+    // Where an overlay draws in real pixels, if it shows.
+    std::optional<SDL_Rect> extent_of(layered const& entry) const;
 
     // Declaration order is shutdown order reversed: the sound goes first, then the textures and
     // fonts, SDL_image and SDL_ttf, the renderer and window, and SDL_Quit last.
@@ -134,6 +140,7 @@ private:
     std::optional<draw_list> on_screen_;
     std::optional<canvas_view> on_screen_view_;
     std::vector<std::uint64_t> on_screen_overlays_;
+    std::vector<std::optional<SDL_Rect>> on_screen_extents_;  // where each overlay drew, if it showed
     bool needs_repaint_ = true;
     bool quit_requested_ = false;
     std::chrono::steady_clock::time_point next_deadline_;
