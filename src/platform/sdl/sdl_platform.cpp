@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "platform/desktop/local_clock.h"
 #include "shell/links.h"
@@ -272,14 +273,12 @@ bool sdl_platform::poll(frame_input& input)
     return !quit_requested_;
 }
 
-std::vector<std::uint64_t> sdl_platform::overlay_state() const
+void sdl_platform::overlay_state(std::vector<std::uint64_t>& state) const
 {
-    std::vector<std::uint64_t> state;
-    state.reserve(overlays_.size());
+    state.clear();
     for (layered const& entry : overlays_) {
         state.push_back(entry.shown->showing() ? entry.shown->revision() + 1 : 0);
     }
-    return state;
 }
 
 std::optional<SDL_Rect> sdl_platform::changed_area(draw_list const& drawing,
@@ -345,7 +344,9 @@ void sdl_platform::present(draw_list const& drawing)
     if (!view) {
         return;
     }
-    std::vector<std::uint64_t> state = overlay_state();
+    // Kept from frame to frame, so that an unchanged frame allocates nothing.
+    std::vector<std::uint64_t>& state = overlays_now_;
+    overlay_state(state);
     bool const same_view = on_screen_ && on_screen_view_ == view;
     bool const same_overlays = same_view && on_screen_overlays_ == state;
     if (!needs_repaint_ && same_overlays && *on_screen_ == drawing) {
@@ -389,11 +390,11 @@ void sdl_platform::present(draw_list const& drawing)
     }
     on_screen_ = drawing;
     on_screen_view_ = view;
-    on_screen_extents_.clear();
-    for (layered const& entry : overlays_) {
-        on_screen_extents_.push_back(extent_of(entry));
+    on_screen_extents_.resize(overlays_.size());
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        on_screen_extents_[i] = extent_of(overlays_[i]);
     }
-    on_screen_overlays_ = std::move(state);
+    std::swap(on_screen_overlays_, state);
     needs_repaint_ = false;
     if (drawn) {
         ++counts_.redraws;

@@ -105,7 +105,8 @@ private:
     void take_press(int window_x, int window_y, frame_input& input);
     void take_key(SDL_Keycode code);
     bool modal_showing() const;
-    std::vector<std::uint64_t> overlay_state() const;
+    // Each overlay's state: 0 while it does not show, otherwise its revision + 1.
+    void overlay_state(std::vector<std::uint64_t>& state) const;
     // The real pixels in which the frame to show differs from the one on screen, overlays
     // included (empty where nothing that can be seen differs), or nothing where the frames are
     // too unlike to compare.
@@ -140,6 +141,7 @@ private:
     std::optional<draw_list> on_screen_;
     std::optional<canvas_view> on_screen_view_;
     std::vector<std::uint64_t> on_screen_overlays_;
+    std::vector<std::uint64_t> overlays_now_;
     std::vector<std::optional<SDL_Rect>> on_screen_extents_;  // where each overlay drew, if it showed
     bool needs_repaint_ = true;
     bool quit_requested_ = false;
