@@ -2,6 +2,7 @@
 // overdue ones, a failed write, a damaged file and a desktop without a notification service.
 #include "platform/desktop/reminders.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,12 +146,22 @@ TEST_F(reminders_test, a_damaged_file_keeps_what_can_be_read)
 }
 
 // Here the session bus is one that does not exist, as on a desktop without a notification service.
+// libnotify is loaded by the first notification, not by starting the app.
 TEST(desktop_notifier, without_a_notification_service_shows_nothing_and_fails_nothing)
 {
     ASSERT_EQ(::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corelyn-test-bus", 1), 0);
+    auto const loaded = [] {
+        void* handle = dlopen("libnotify.so.4", RTLD_NOW | RTLD_NOLOAD);
+        if (handle != nullptr) {
+            dlclose(handle);
+        }
+        return handle != nullptr;
+    };
     desktop_notifier notifier("Corelyn test");
+    EXPECT_FALSE(loaded()) << "nothing has been shown yet";
     EXPECT_FALSE(notifier.show(reminder(at(25))));
     EXPECT_FALSE(notifier.show(reminder(at(26))));
+    EXPECT_TRUE(loaded());
 }
 
 }  // namespace

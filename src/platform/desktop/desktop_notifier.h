@@ -1,6 +1,7 @@
 // Shows a notification on the desktop through its notification service.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/platform.h"
@@ -20,7 +21,11 @@ public:
     bool show(notification const& note);
 
 private:
+    struct library;
+
     std::string app_name_;
+    std::unique_ptr<library> library_;
+    bool load_failed_ = false;
     bool started_ = false;
 };
 

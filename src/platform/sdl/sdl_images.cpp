@@ -1,7 +1,8 @@
 // Loads the app's image frames from PNG at the window's pixel scale and draws them unstretched.
 #include "platform/sdl/sdl_images.h"
 
-#include <SDL_image.h>
+#include "platform/sdl/sdl_png.h"
+
 
 #include <algorithm>
 #include <array>
@@ -151,7 +152,7 @@ image_library::slot& image_library::slot_of(image id, int frame)
 void image_library::load(SDL_Renderer* renderer, slot& s, image id, int frame, int width, int height) const
 {
     std::filesystem::path const file = dir_ / image_file_name(id, frame, built_scale_for(scale_));
-    surface_handle loaded{IMG_Load(file.string().c_str())};
+    surface_handle loaded = load_png(file);
     if (!loaded) {
         s.failed = true;
         return;

@@ -1,7 +1,6 @@
 // Paints the canvas: background, the draw list's texts and images, and overlay shapes and text.
 #include "platform/sdl/sdl_paint.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -56,18 +55,13 @@ surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
 
 SDL_Color ink_of(colour tint) { return tint == colour::white ? palette::white : palette::ink; }
 
-bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error)
+bool start_painting(scoped_quit& ttf, std::string& error)
 {
     if (TTF_Init() != 0) {
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return false;
     }
     ttf = scoped_quit{TTF_Quit};
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-        error = std::string("cannot start SDL_image: ") + IMG_GetError();
-        return false;
-    }
-    image = scoped_quit{IMG_Quit};
     return true;
 }
 

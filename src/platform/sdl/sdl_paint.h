@@ -36,9 +36,9 @@ inline constexpr SDL_Color shade{0x1A, 0x1A, 0x1A, 0x73};
 
 SDL_Color ink_of(colour tint);
 
-// Starts SDL_ttf and SDL_image, which a painter needs, each with a guard that shuts it down
-// again; on failure returns false and sets error to a one-line reason.
-bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error);
+// Starts SDL_ttf, which a painter needs, with a guard that shuts it down again; on failure
+// returns false and sets error to a one-line reason.
+bool start_painting(scoped_quit& ttf, std::string& error);
 
 // A rectangle in canvas units.
 struct box {

@@ -117,7 +117,7 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
         return nullptr;
     }
 
-    if (!start_painting(made->ttf_, made->image_, error)) {
+    if (!start_painting(made->ttf_, error)) {
         return nullptr;
     }
     made->painter_ = painter::open(made->renderer_.get(), asset_dir, error);

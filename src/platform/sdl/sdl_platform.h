@@ -115,12 +115,11 @@ private:
     std::optional<SDL_Rect> extent_of(layered const& entry) const;
 
     // Declaration order is shutdown order reversed: the sound goes first, then the textures and
-    // fonts, SDL_image and SDL_ttf, the renderer and window, and SDL_Quit last.
+    // fonts, SDL_ttf, the renderer and window, and SDL_Quit last.
     scoped_quit sdl_;
     window_handle window_;
     renderer_handle renderer_;
     scoped_quit ttf_;
-    scoped_quit image_;
     std::optional<painter> painter_;
     bool partial_updates_ = false;  // the renderer draws into the window's surface, which keeps its pixels
     std::unique_ptr<click_player> click_;

@@ -1,9 +1,8 @@
 // Renders a frame with its overlays on a software surface and saves it as PNG.
 #include "platform/sdl/sdl_screenshot.h"
 
-#include <SDL_image.h>
-
 #include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/sdl_png.h"
 
 namespace corelyn {
 
@@ -11,7 +10,7 @@ std::unique_ptr<screenshot_camera> screenshot_camera::open(std::filesystem::path
                                                            std::string& error)
 {
     auto made = std::make_unique<screenshot_camera>(passkey{});
-    if (!start_painting(made->ttf_, made->image_, error)) {
+    if (!start_painting(made->ttf_, error)) {
         return nullptr;
     }
     made->surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, canvas_width * scale, canvas_height * scale, 32,
@@ -41,8 +40,8 @@ std::optional<std::string> screenshot_camera::shoot(std::filesystem::path const&
         draw_dialog(*painter_, overlays.dialog->prompt, dialog_entry(overlays.dialog->preset));
     }
     SDL_RenderPresent(renderer_.get());
-    if (IMG_SavePNG(surface_.get(), file.string().c_str()) != 0) {
-        return "cannot write '" + file.string() + "': " + IMG_GetError();
+    if (auto const error = save_png(surface_.get(), file)) {
+        return "cannot write '" + file.string() + "': " + *error;
     }
     return std::nullopt;
 }

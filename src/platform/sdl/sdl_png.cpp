@@ -1,0 +1,68 @@
+// Decodes and encodes PNG through libpng's simplified interface.
+#include "platform/sdl/sdl_png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace corelyn {
+
+namespace {
+
+struct image_freer {
+    void operator()(png_image* image) const { png_image_free(image); }
+};
+
+}  // namespace
+
+surface_handle load_png(std::filesystem::path const& file)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
+        return nullptr;
+    }
+    std::unique_ptr<png_image, image_freer> const reading(&image);
+    image.format = PNG_FORMAT_RGBA;
+    surface_handle out{SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                                      static_cast<int>(image.height), 32, SDL_PIXELFORMAT_RGBA32)};
+    // For 8-bit channels the row stride counts bytes.
+    if (!out || png_image_finish_read(&image, nullptr, out->pixels, out->pitch, nullptr) == 0) {
+        return nullptr;
+    }
+    return out;
+}
+
+std::optional<std::string> write_png(SDL_Surface* surface, std::FILE* out)
+{
+    surface_handle const rgba{SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)};
+    if (!rgba) {
+        return std::string(SDL_GetError());
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(rgba->w);
+    image.height = static_cast<png_uint_32>(rgba->h);
+    image.format = PNG_FORMAT_RGBA;
+    if (png_image_write_to_stdio(&image, out, 0, rgba->pixels, rgba->pitch, nullptr) == 0) {
+        return std::string(image.message);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> save_png(SDL_Surface* surface, std::filesystem::path const& file)
+{
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        return std::string(std::strerror(errno));
+    }
+    std::optional<std::string> error = write_png(surface, out);
+    if (std::fclose(out) != 0 && !error) {
+        error = std::strerror(errno);
+    }
+    return error;
+}
+
+}  // namespace corelyn
