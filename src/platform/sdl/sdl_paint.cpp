@@ -32,20 +32,22 @@ surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
     float const r = static_cast<float>(std::clamp(radius, 0, std::min(w, h) / 2));
     float const half_w = static_cast<float>(w) / 2.0F;
     float const half_h = static_cast<float>(h) / 2.0F;
+    double const alpha = tint.a;
     for (int y = 0; y < h; ++y) {
         auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
+        float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
         for (int x = 0; x < w; ++x) {
-            // Signed distance from the pixel's centre to the rounded outline, negative inside.
+            // Signed distance from the pixel's centre to the rounded outline, negative inside; only
+            // in the corners is it a distance to a circle.
             float const qx = std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
-            float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
-            float const outside = std::hypot(std::max(qx, 0.0F), std::max(qy, 0.0F));
-            float const distance = outside + std::min(std::max(qx, qy), 0.0F) - r;
+            float const distance =
+                qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
             float const cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
             Uint8* p = row + static_cast<std::ptrdiff_t>(x) * 4;
             p[0] = tint.r;
             p[1] = tint.g;
             p[2] = tint.b;
-            p[3] = static_cast<Uint8>(std::lround(cover * static_cast<float>(tint.a)));
+            p[3] = static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5);
         }
     }
     return out;
