@@ -45,6 +45,10 @@ done
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$usr/share/applications/corelyn.desktop" || fail "the launcher entry is not valid"
 fi
+# The notifications name this entry and its icon; the desktop then lists the app among those that notify.
+grep -qx 'X-GNOME-UsesNotifications=true' "$usr/share/applications/corelyn.desktop" \
+  || fail "the launcher entry does not say the app sends notifications"
+grep -qx 'Icon=corelyn' "$usr/share/applications/corelyn.desktop" || fail "the launcher entry's icon is not corelyn"
 if command -v groff > /dev/null; then
   warnings=$(groff -man -ww -z "$usr/share/man/man1/corelyn.1" 2>&1)
   [ -z "$warnings" ] || fail "the man page: $warnings"
