@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -16,22 +17,27 @@
 
 namespace corelyn {
 
-// The assets beside the executable, or where an install put them (share/corelyn beside its bin
-// directory, so an installed tree can move whole), else those of the build tree.
 std::filesystem::path asset_directory()
 {
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path const executable_dir(base);
-        SDL_free(base);
-        for (std::filesystem::path const& candidate :
-             {executable_dir / "assets", (executable_dir / ".." / "share" / "corelyn").lexically_normal()}) {
-            std::error_code ec;
-            if (std::filesystem::is_directory(candidate / "images", ec)) {
-                return candidate;
-            }
+    if (char const* chosen = std::getenv("CORELYN_ASSET_DIR"); chosen != nullptr && *chosen != '\0') {
+        return chosen;
+    }
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) {
+        // Without /proc the executable's place is unknown; opening the fonts then says what is missing.
+        return {};
+    }
+    std::filesystem::path const executable_dir(base);
+    SDL_free(base);
+    std::filesystem::path const installed = (executable_dir / CORELYN_ASSETS_FROM_BINDIR).lexically_normal();
+    for (std::filesystem::path const& candidate : {executable_dir / "assets", installed}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate / "images", ec)) {
+            return candidate;
         }
     }
-    return CORELYN_ASSET_DIR;
+    // Named in the error that the missing fonts give, it says where an install should have put them.
+    return installed;
 }
 
 std::optional<std::filesystem::path> default_data_directory(std::string& error)
