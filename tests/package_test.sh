@@ -51,6 +51,10 @@ root=$scratch/root
 dpkg -x "$deb" "$root" || fail "dpkg -x"
 grep -qx "ExecStart=/usr/bin/corelyn --deliver-reminders" "$root/usr/lib/systemd/user/corelyn-reminders.service" \
   || fail "the service does not run /usr/bin/corelyn"
+# The software centre entry with what it names: the launcher entry it starts and its icon.
+if command -v appstreamcli > /dev/null; then
+  verdict=$(appstreamcli validate-tree --no-net --pedantic "$root" 2>&1) || fail "the software centre entry: $verdict"
+fi
 check_installed_app "$root/usr" "$build" "$source" "$scratch/run"
 
 [ "$failures" -eq 0 ] && echo "packed, unpacked and ran"
