@@ -87,6 +87,17 @@ if command -v systemd-analyze > /dev/null; then
     || fail "the units: $verdict"
 fi
 
+# Staged for a package under /usr/local, the units go where systemd reads packages' user units,
+# and the service names the executable where it will be, not where it was staged.
+if DESTDIR="$root/staged" cmake --install "$build" --prefix /usr/local > "$root/staged.log" 2>&1; then
+  grep -qx "ExecStart=/usr/local/bin/corelyn --deliver-reminders" \
+    "$root/staged/usr/local/lib/systemd/user/corelyn-reminders.service" \
+    || fail "the staged service: $(cat "$root/staged/usr/local/lib/systemd/user/corelyn-reminders.service")"
+else
+  cat "$root/staged.log"
+  fail "DESTDIR=... cmake --install --prefix /usr/local"
+fi
+
 # The installed tree moves whole and needs nothing of the build: it runs from its new place with
 # the build's assets hidden.
 mkdir "$root/elsewhere"
