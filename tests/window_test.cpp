@@ -112,16 +112,24 @@ TEST_F(fonts, record_rows_keep_label_and_value_apart)
     EXPECT_LE(line_skip(3), 30) << "history rows stand 30 units apart";
 }
 
-TEST_F(fonts, numbers_and_counts_stay_clear_of_their_pictures)
+TEST_F(fonts, numbers_and_counts_stand_clear_of_their_pictures)
 {
-    // The set screen's count at y 400 stands above its 180-high picture centred at y 580; digits
-    // end at the baseline.
-    EXPECT_LT(400 + ascent(0), 580 - 90);
+    // The set screen's count at y 400 stands above its picture centred at y 580, digits ending at
+    // the baseline, with air between them.
+    EXPECT_LE(400 + ascent(0) + 20, 580 - info(image::spr_1_200).height / 2);
     // The rest screen's seconds at y 480 stand above "Seconds" at y 630.
     EXPECT_LT(480 + ascent(0), 630);
-    // The overview's counts ("100x" at most) stand left of their 56-wide exercise badges.
-    for (auto const& [count_x, badge_x] : {std::pair{120, 185}, {280, 345}, {420, 495}}) {
-        EXPECT_LT(centred(2, count_x, "100x").second, badge_x - 28) << count_x;
+    // The overview's counts ("100x" at most) stand left of their exercise badges, far enough apart
+    // to read as a count and a picture rather than one blot.
+    struct count_and_badge {
+        int count_x;
+        image badge;
+        int badge_x;
+    };
+    for (auto const& [count_x, badge, badge_x] : {count_and_badge{120, image::spr_1_100, 185},
+                                                  {280, image::spr_2_100, 345},
+                                                  {420, image::spr_3_100, 495}}) {
+        EXPECT_LE(centred(2, count_x, "100x").second + 8, badge_x - info(badge).width / 2) << count_x;
     }
     // The day-done paragraph's six lines at y 350 end above the full version button at y 750.
     EXPECT_LT(350 + 6 * line_skip(3), 750 - 28);

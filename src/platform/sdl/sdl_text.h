@@ -26,8 +26,8 @@ struct font_spec {
 // Large numbers, screen title, labels, body text. The sizes are the largest at which every text
 // the screens draw fits the canvas and stays clear of its neighbours: the body text carries the
 // result paragraphs (one line is 53 characters) and the record rows 30 units apart, the labels
-// carry "100x" centred 65 units left of its exercise badge, the large numbers stand above the
-// set screen's picture 90 units below them.
+// carry "100x" centred 65 units left of its exercise badge's centre, the large numbers stand 180
+// units above the centre of the set screen's picture.
 inline constexpr std::array<font_spec, font_count> font_specs{{
     {"DejaVuSans-Bold.ttf", 88},
     {"DejaVuSans-Bold.ttf", 40},
