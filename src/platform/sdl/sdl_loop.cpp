@@ -40,18 +40,6 @@ std::filesystem::path asset_directory()
     return installed;
 }
 
-std::optional<std::filesystem::path> default_data_directory(std::string& error)
-{
-    char* pref = SDL_GetPrefPath("corelyn", "dud-azevazo");
-    if (pref == nullptr) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
-    std::filesystem::path const dir = pref;
-    SDL_free(pref);
-    return dir;
-}
-
 bool run_frame(sdl_platform& device, shell& app, frame_input& input)
 {
     if (!device.poll(input)) {
@@ -63,7 +51,8 @@ bool run_frame(sdl_platform& device, shell& app, frame_input& input)
     return true;
 }
 
-int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_platform&)> const& prepare)
+int run_window(std::filesystem::path const& data_dir, room_table const& rooms,
+               std::function<void(sdl_platform&)> const& prepare)
 {
     // Reminders that fell due while the app was closed show once, at launch.
     desktop_notifier notifier("Corelyn Dud Azevazo");
@@ -85,7 +74,7 @@ int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_pla
         prepare(*device);
     }
     save_store store(data_dir, [&device] { return device->now(); });
-    shell app(*device, store);
+    shell app(*device, store, rooms);
     frame_input input;
     while (run_frame(*device, app, input)) {
     }
