@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/house_ads.h"
+#include "platform/common/house_ads.h"
 #include "platform/desktop/system_browser.h"
-#include "platform/desktop/web_share.h"
+#include "platform/common/web_share.h"
 #include "test_support.h"
 
 namespace corelyn {

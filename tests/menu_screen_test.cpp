@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/rooms.h"
 #include "shell/links.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
@@ -16,7 +17,7 @@ struct menu_test : ::testing::Test {
     testing::recording_platform device;
     testing::scratch_dir dir;
     save_store store{dir.path(), [this] { return device.clock; }};
-    shell app{device, store};
+    shell app{device, store, app_rooms};
 
     void frames(int n)
     {
@@ -68,7 +69,7 @@ TEST_F(menu_test, each_band_acts_strictly_inside_its_bounds_on_both_platforms)
                          std::to_string(c.y));
             testing::recording_platform fresh;
             fresh.ios = ios;
-            shell menu{fresh, store};
+            shell menu{fresh, store, app_rooms};
             for (int i = 0; i < 16; ++i)
                 menu.run_frame({});
             menu.run_frame({{point{c.x, c.y}}});

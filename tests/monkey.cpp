@@ -1,5 +1,6 @@
 // The monkey soak's event choice, its invariants over the live controllers and the save file,
 // and the shrinking of a failing run.
+#include "app/rooms.h"
 #include "monkey.h"
 
 #include <sys/stat.h>
@@ -329,7 +330,7 @@ struct checked_session {
     explicit checked_session(extra_check const& extra)
         : directory("corelyn-soak-"),
           discard(nullptr),
-          run(directory.path(), discard),
+          run(directory.path(), app_rooms, discard),
           check(run, directory.path(), extra)
     {
         run.after_each_frame([this] { check.after_frame(); });

@@ -24,7 +24,8 @@ class shell_observer;
 
 class shell {
 public:
-    shell(platform& device, save_store& store, shell_observer* observer = nullptr);
+    // The rooms open with what the table gives, which must outlive the shell.
+    shell(platform& device, save_store& store, room_table const& rooms, shell_observer* observer = nullptr);
     shell(shell const&) = delete;
     shell& operator=(shell const&) = delete;
     ~shell();
@@ -83,6 +84,7 @@ private:
 
     platform& device_;
     save_store& store_;
+    room_table const& rooms_;
     shell_observer* observer_;
     globals globals_;
     std::vector<std::unique_ptr<controller>> controllers_;

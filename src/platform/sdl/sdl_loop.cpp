@@ -3,10 +3,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <iostream>
-#include <utility>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/desktop/desktop_notifier.h"
 #include "platform/desktop/reminders.h"
@@ -16,34 +17,27 @@
 
 namespace corelyn {
 
-// The assets beside the executable, or where an install put them (share/corelyn beside its bin
-// directory, so an installed tree can move whole), else those of the build tree.
 std::filesystem::path asset_directory()
 {
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path const executable_dir(base);
-        SDL_free(base);
-        for (std::filesystem::path const& candidate :
-             {executable_dir / "assets", (executable_dir / ".." / "share" / "corelyn").lexically_normal()}) {
-            std::error_code ec;
-            if (std::filesystem::is_directory(candidate / "images", ec)) {
-                return candidate;
-            }
+    if (char const* chosen = std::getenv("CORELYN_ASSET_DIR"); chosen != nullptr && *chosen != '\0') {
+        return chosen;
+    }
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) {
+        // Without /proc the executable's place is unknown; opening the fonts then says what is missing.
+        return {};
+    }
+    std::filesystem::path const executable_dir(base);
+    SDL_free(base);
+    std::filesystem::path const installed = (executable_dir / CORELYN_ASSETS_FROM_BINDIR).lexically_normal();
+    for (std::filesystem::path const& candidate : {executable_dir / "assets", installed}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate / "images", ec)) {
+            return candidate;
         }
     }
-    return CORELYN_ASSET_DIR;
-}
-
-std::optional<std::filesystem::path> default_data_directory(std::string& error)
-{
-    char* pref = SDL_GetPrefPath("corelyn", "dud-azevazo");
-    if (pref == nullptr) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
-    std::filesystem::path const dir = pref;
-    SDL_free(pref);
-    return dir;
+    // Named in the error that the missing fonts give, it says where an install should have put them.
+    return installed;
 }
 
 bool run_frame(sdl_platform& device, shell& app, frame_input& input)
@@ -57,7 +51,8 @@ bool run_frame(sdl_platform& device, shell& app, frame_input& input)
     return true;
 }
 
-int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_platform&)> const& prepare)
+int run_window(std::filesystem::path const& data_dir, room_table const& rooms,
+               std::function<void(sdl_platform&)> const& prepare)
 {
     std::string error;
     auto device = sdl_platform::create(asset_directory(), error);
@@ -86,7 +81,7 @@ int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_pla
         prepare(*device);
     }
     save_store store(data_dir, [&device] { return device->now(); });
-    shell app(*device, store);
+    shell app(*device, store, rooms);
     frame_input input;
     while (run_frame(*device, app, input)) {
     }

@@ -1,4 +1,4 @@
-// The advertising service on a desktop without the phone's advert SDK: house adverts for the full
+// The advertising service where the phone's advert SDK is missing: house adverts for the full
 // version, a banner strip and one interstitial panel, as logic that a window only has to draw.
 #pragma once
 

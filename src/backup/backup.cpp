@@ -1,5 +1,5 @@
 // Turns the store's document into a JSON backup and back, checking every field of a backup first.
-#include "platform/desktop/backup.h"
+#include "backup/backup.h"
 
 #include <algorithm>
 #include <array>
