@@ -70,6 +70,9 @@ expect bad-script-line 2 '' '^replay: line 2: unknown command "bounce"' -- "$app
 printf 'wait 1000000001\n' > "$scratch/long-wait.script"
 expect wait-over-a-year 2 '' '^replay: line 1: wait takes a whole number of frames from 0 to 1000000000 \(about a year\)$' -- "$app" --replay "$scratch/long-wait.script"
 stdin="$scratch/launch.script" expect script-from-stdin 0 '^1 create menu_screen$' '' -- "$app" --replay -
+# A script is bounded as a save file is, so an endless source ends the run instead of the memory.
+expect endless-device-script 2 '' '^replay: cannot read "/dev/zero": longer than 64 MiB$' -- "$app" --replay /dev/zero
+expect endless-pipe-script 2 '' '^replay: cannot read "-": longer than 64 MiB$' -- bash -c 'yes | "$1" --replay -' _ "$app"
 
 # Bytes from the script reach the terminal escaped and cut short, never as they stand.
 { printf 'wait 1\n\033[2J\000'; head -c 100000 /dev/zero | tr '\0' x; printf '\n'; } > "$scratch/hostile.script"
@@ -120,6 +123,17 @@ for signal in TERM INT HUP; do
   rm -rf "${scratch:?}/tmp/"*
 done
 set +m
+
+# A signal while the script's FIFO waits for a writer ends the run as the signal does.
+mkfifo "$scratch/script.fifo"
+"$app" --replay "$scratch/script.fifo" > /dev/null 2> "$scratch/err" &
+pid=$!
+sleep 0.5
+kill -s TERM $pid
+wait $pid
+code=$?
+[ $code -eq 143 ] && [ ! -s "$scratch/err" ]
+verdict $? signal-while-opening-the-script "exit $code (wanted 143)"
 
 # A FIFO in the save file's place neither hangs the launch nor is replaced.
 mkdir -p "$scratch/fifo"
