@@ -185,6 +185,16 @@ if command -v rsvg-convert > /dev/null && ! rsvg-convert "$scratch/chart.svg" -o
   echo "FAIL export-chart: the chart does not render"
   failures=$((failures + 1))
 fi
+# Hand-edited dates with what XML forbids, and sums past the largest number: the chart still reads
+# as XML and renders.
+mkdir "$scratch/hostile-history"
+printf '[save1]\nDay=3\n[Date]\n0="5/3\357\277\276"\n1="\357\277\277"\n2="\357\267\220<&>"\n[Dailytotal]\n0=1.7e308\n1=1.5e308\n2=12\n' \
+  > "$scratch/hostile-history/savedata.ini"
+expect hostile-chart 0 '' '' -- timeout 20 "$app" --data-dir "$scratch/hostile-history" --export-chart "$scratch/hostile.svg"
+grep -q '3 training days, ∞ sit-ups' "$scratch/hostile.svg" && ! grep -q "$(printf '\357\277[\276\277]')" "$scratch/hostile.svg" \
+  && { ! command -v xmllint > /dev/null || xmllint --noout "$scratch/hostile.svg" 2> "$scratch/err"; } \
+  && { ! command -v rsvg-convert > /dev/null || rsvg-convert "$scratch/hostile.svg" -o "$scratch/hostile.png" 2> "$scratch/err"; }
+verdict $? hostile-chart-is-xml "the chart is not well-formed or does not render"
 printf '{"format": "corelyn-backup", "version": 1,\n "progress": 140}\n' > "$scratch/bad.json"
 expect import-refused 2 '' "^corelyn: $scratch/bad.json: line 2: progress: 140 is not a progress code; the save file is unchanged$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/bad.json"
 expect import-missing-file 1 '' "^corelyn: cannot read $scratch/none.json$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/none.json"
