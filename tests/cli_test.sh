@@ -196,7 +196,18 @@ grep -q '3 training days, ∞ sit-ups' "$scratch/hostile.svg" && ! grep -q "$(pr
   && { ! command -v rsvg-convert > /dev/null || rsvg-convert "$scratch/hostile.svg" -o "$scratch/hostile.png" 2> "$scratch/err"; }
 verdict $? hostile-chart-is-xml "the chart is not well-formed or does not render"
 printf '{"format": "corelyn-backup", "version": 1,\n "progress": 140}\n' > "$scratch/bad.json"
-expect import-refused 2 '' "^corelyn: $scratch/bad.json: line 2: progress: 140 is not a progress code; the save file is unchanged$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/bad.json"
-expect import-missing-file 1 '' "^corelyn: cannot read $scratch/none.json$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/none.json"
+expect import-refused 2 '' "^corelyn: \"$scratch/bad.json\": line 2: progress: 140 is not a progress code; the save file is unchanged$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/bad.json"
+expect import-missing-file 1 '' "^corelyn: cannot read \"$scratch/none.json\"$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/none.json"
+
+# A file name in a store command's message is quoted and cut, as replay messages quote text.
+hostile_name="$scratch/missing/$(printf '\033[2J\nx')$(head -c 100000 /dev/zero | tr '\0' x)"
+for option in --export --export-csv --export-chart --import; do
+  "$app" --data-dir "$scratch/copy" "$option" "$hostile_name" > /dev/null 2> "$scratch/err"
+  code=$?
+  [ $code -eq 1 ] && [ "$(wc -c < "$scratch/err")" -le 300 ] && [ "$(wc -l < "$scratch/err")" -eq 1 ] \
+    && ! grep -q "$(printf '\033')" "$scratch/err" \
+    && grep -q '^corelyn: cannot [a-z]* "[^"]*\\u001b\[2J\\nx*" (and [0-9]* more bytes)' "$scratch/err"
+  verdict $? "hostile-name$option" "exit $code, $(wc -c < "$scratch/err") bytes of message"
+done
 
 [ "$failures" -eq 0 ]
