@@ -159,11 +159,4 @@ ini_document parse_ini(std::string text);
 // "[name]" lines followed by "key=value" lines; sections without entries are left out.
 std::string format_ini(ini_document const& document);
 
-// A finite number in plain or exponent notation, optionally with a leading '+'; anything else
-// (including nan, inf, an out-of-range exponent or trailing characters) is nothing.
-std::optional<double> parse_real(std::string_view text);
-
-// The shortest plain decimal text (no exponent) that parse_real reads back as exactly value.
-std::string format_real(double value);
-
 }  // namespace corelyn
