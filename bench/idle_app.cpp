@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     std::string_view const mode = argc > 1 ? argv[1] : "menu";
     corelyn::temporary_directory data("corelyn-idle-");
     std::string error;
-    auto device = corelyn::sdl_platform::create(corelyn::asset_directory(), error);
+    auto device = corelyn::sdl_platform::create(CORELYN_ASSET_DIR, error);
     if (!device) {
         std::fprintf(stderr, "idle_app: %s\n", error.c_str());
         return 1;

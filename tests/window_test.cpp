@@ -135,6 +135,46 @@ TEST_F(fonts, numbers_and_counts_stand_clear_of_their_pictures)
     EXPECT_LT(350 + 6 * line_skip(3), 750 - 28);
 }
 
+// A package ships no fonts and takes the system's; a copy missing one font is no copy, and where
+// neither has them all the error names the app's own copy.
+TEST(font_directory, prefers_the_own_copy_and_takes_the_system_fonts_only_whole)
+{
+    enum class fonts_in { all, all_but_bold, none };
+    struct row {
+        fonts_in own;
+        fonts_in system;
+        bool picks_own;
+    };
+    constexpr std::array<row, 6> rows{{
+        {fonts_in::all, fonts_in::all, true},
+        {fonts_in::all, fonts_in::none, true},
+        {fonts_in::none, fonts_in::all, false},
+        {fonts_in::all_but_bold, fonts_in::all, false},
+        {fonts_in::none, fonts_in::all_but_bold, true},
+        {fonts_in::none, fonts_in::none, true},
+    }};
+    for (row const& r : rows) {
+        testing::scratch_dir const scratch;
+        auto const lay_out = [&scratch](std::string const& name, fonts_in what) {
+            std::filesystem::path const dir = scratch.path() / name;
+            std::filesystem::create_directory(dir);
+            for (font_spec const& spec : font_specs) {
+                bool const left_out =
+                    what == fonts_in::none || (what == fonts_in::all_but_bold && std::strstr(spec.file, "Bold"));
+                if (!left_out) {
+                    std::filesystem::copy_file(assets / "fonts" / spec.file, dir / spec.file,
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+            }
+            return dir;
+        };
+        std::filesystem::path const own = lay_out("own", r.own);
+        std::filesystem::path const system = lay_out("system", r.system);
+        EXPECT_EQ(font_directory(own, system), r.picks_own ? own : system)
+            << static_cast<int>(r.own) << " " << static_cast<int>(r.system);
+    }
+}
+
 TEST(canvas_view, letterboxes_and_maps_pixels_to_canvas_units)
 {
     struct example {

@@ -423,30 +423,14 @@ std::vector<ini_section> ini_document::sections() const
 
 void ini_document::clear() { *this = ini_document(); }
 
-ini_document parse_ini(std::string text)
+namespace {
+
+// Reads the section and key lines of [begin, end) as every reader of INI text does: on_section
+// gets a section line's name, on_key a key line's key, value and whether the value was in quotes,
+// for key lines after the first section line. Control characters in what is handed on become blanks.
+template <class OnSection, class OnKey>
+void read_lines(char* begin, char* end, OnSection const& on_section, OnKey const& on_key)
 {
-    assert(text.size() < in_added && "INI text must be under 2 GiB");
-    ini_document document;
-    document.text_ = std::move(text);
-    char* const base = document.text_.data();
-    char* begin = base;
-    char* const end = base + document.text_.size();
-    if (document.text_.starts_with(byte_order_mark)) {
-        begin += byte_order_mark.size();
-    }
-    auto const offset_of = [base](char const* at) { return static_cast<std::uint32_t>(at - base); };
-
-    // Counting the lines first lets every table be allocated once at its final size.
-    std::size_t section_lines = 0;
-    std::size_t key_lines = 0;
-    for_each_line(begin, end, [&](line const& l) {
-        line_kind const kind = l.kind();
-        section_lines += kind == line_kind::section ? 1 : 0;
-        key_lines += kind == line_kind::key ? 1 : 0;
-    });
-    document.sections_.reserve(section_lines);
-    document.entries_.reserve(key_lines);
-
     bool in_section = false;
     for_each_line(begin, end, [&](line const& l) {
         char* const first = l.first;
@@ -464,7 +448,7 @@ ini_document parse_ini(std::string text)
                 --name_end;
             }
             blank_controls(name, name_end);
-            document.sections_.push_back({offset_of(name), static_cast<std::uint32_t>(name_end - name)});
+            on_section(name, name_end);
             in_section = true;
             return;
         }
@@ -490,13 +474,67 @@ ini_document parse_ini(std::string text)
         }
         blank_controls(first, key_end);
         blank_controls(value, value_end);
-        document.entries_.push_back({{offset_of(first), static_cast<std::uint32_t>(key_end - first)},
-                                     {offset_of(value), static_cast<std::uint32_t>(value_end - value)},
-                                     static_cast<std::uint32_t>(document.sections_.size() - 1),
-                                     quoted});
+        on_key(first, key_end, value, value_end, quoted);
     });
+}
+
+// Where the text proper begins: after a byte-order mark, if there is one.
+char* text_start(std::string& text)
+{
+    return text.data() + (text.starts_with(byte_order_mark) ? byte_order_mark.size() : 0);
+}
+
+std::string_view between(char const* first, char const* last)
+{
+    return {first, static_cast<std::size_t>(last - first)};
+}
+
+}  // namespace
+
+ini_document parse_ini(std::string text)
+{
+    assert(text.size() < in_added && "INI text must be under 2 GiB");
+    ini_document document;
+    document.text_ = std::move(text);
+    char* const base = document.text_.data();
+    char* const begin = text_start(document.text_);
+    char* const end = base + document.text_.size();
+    auto const offset_of = [base](char const* at) { return static_cast<std::uint32_t>(at - base); };
+
+    // Counting the lines first lets every table be allocated once at its final size.
+    std::size_t section_lines = 0;
+    std::size_t key_lines = 0;
+    for_each_line(begin, end, [&](line const& l) {
+        line_kind const kind = l.kind();
+        section_lines += kind == line_kind::section ? 1 : 0;
+        key_lines += kind == line_kind::key ? 1 : 0;
+    });
+    document.sections_.reserve(section_lines);
+    document.entries_.reserve(key_lines);
+
+    read_lines(
+        begin, end,
+        [&](char const* name, char const* name_end) {
+            document.sections_.push_back({offset_of(name), static_cast<std::uint32_t>(name_end - name)});
+        },
+        [&](char const* key, char const* key_end, char const* value, char const* value_end, bool quoted) {
+            document.entries_.push_back({{offset_of(key), static_cast<std::uint32_t>(key_end - key)},
+                                         {offset_of(value), static_cast<std::uint32_t>(value_end - value)},
+                                         static_cast<std::uint32_t>(document.sections_.size() - 1),
+                                         quoted});
+        });
     document.index();
     return document;
+}
+
+void scan_ini(std::string& text, ini_line_reader& reader)
+{
+    read_lines(
+        text_start(text), text.data() + text.size(),
+        [&](char const* name, char const* name_end) { reader.section(between(name, name_end)); },
+        [&](char const* key, char const* key_end, char const* value, char const* value_end, bool quoted) {
+            reader.entry({between(key, key_end), between(value, value_end), quoted});
+        });
 }
 
 std::string format_ini(ini_document const& document)
@@ -526,28 +564,40 @@ std::string format_ini(ini_document const& document)
         if (starts[s] == starts[s + 1]) {
             continue;
         }
-        if (!text.empty()) {
-            text += '\n';
-        }
-        text += '[';
-        text += document.view(document.sections_[s]);
-        text += "]\n";
+        append_ini_section(text, document.view(document.sections_[s]));
         for (std::uint32_t i = starts[s]; i < starts[s + 1]; ++i) {
             ini_document::entry const& e = document.entries_[order[i]];
-            std::string_view const value = document.view(e.value);
-            text += document.view(e.key);
-            text += '=';
-            if (quotes_for(e, value)) {
-                text += '"';
-                text += value;
-                text += '"';
-            } else {
-                text += value;
-            }
-            text += '\n';
+            append_ini_entry(text, document.view(e.key), document.view(e.value), e.quoted != 0);
         }
     }
     return text;
+}
+
+void append_ini_section(std::string& text, std::string_view name)
+{
+    assert(name.find_first_of("]\r\n") == std::string_view::npos &&
+           "an INI section name must not hold ']' or a line break");
+    if (!text.empty()) {
+        text += '\n';
+    }
+    text += '[';
+    text += name;
+    text += "]\n";
+}
+
+void append_ini_entry(std::string& text, std::string_view key, std::string_view value, bool quoted)
+{
+    assert(value.find_first_of("\r\n") == std::string_view::npos && "an INI value must not hold a line break");
+    text += key;
+    text += '=';
+    if (quoted || needs_quotes(value)) {
+        text += '"';
+        text += value;
+        text += '"';
+    } else {
+        text += value;
+    }
+    text += '\n';
 }
 
 }  // namespace corelyn

@@ -12,7 +12,10 @@ namespace corelyn {
 class sdl_platform;
 class shell;
 
-// The assets the build laid out beside the executable, else those of the build tree.
+// The window's assets: where CORELYN_ASSET_DIR in the environment points (to try other assets
+// while developing), else the assets/ that the build lays out beside the executable, else the
+// share/corelyn that an install puts beside its bin directory, so an installed tree can move
+// whole. Nothing else: a copy never falls back on the tree it was built in.
 std::filesystem::path asset_directory();
 
 // One frame: gather input, run the core, show what it drew, sleep to the beat. Returns false

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <type_traits>
 #include <variant>
 
@@ -74,11 +75,26 @@ bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error)
 std::optional<painter> painter::open(SDL_Renderer* renderer, std::filesystem::path const& asset_dir,
                                      std::string& error)
 {
-    auto text = text_renderer::open(asset_dir / "fonts", error);
+    // Images load when first drawn and a missing one is left out, so a wrong directory would
+    // otherwise show as screens without pictures; every file is looked for now instead.
+    std::filesystem::path const image_dir = asset_dir / "images";
+    for (std::size_t id = 0; id < image_table.size(); ++id) {
+        for (int frame = 0; frame < image_table[id].frames; ++frame) {
+            for (int const scale : built_image_scales) {
+                std::filesystem::path const file = image_dir / image_file_name(static_cast<image>(id), frame, scale);
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(file, ec)) {
+                    error = "cannot find image " + file.string();
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+    auto text = text_renderer::open(font_directory(asset_dir / "fonts", CORELYN_SYSTEM_FONT_DIR), error);
     if (!text) {
         return std::nullopt;
     }
-    return painter(renderer, std::move(*text), asset_dir / "images");
+    return painter(renderer, std::move(*text), image_dir);
 }
 
 void painter::begin(canvas_view const& view)
