@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "core/number_text.h"
 #include "platform/desktop/reminders.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"

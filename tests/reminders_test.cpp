@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "store/ini_text.h"
+#include "core/number_text.h"
 #include "test_support.h"
 
 namespace corelyn {

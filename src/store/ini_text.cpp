@@ -5,11 +5,8 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <functional>
-#include <system_error>
 #include <utility>
 
 namespace corelyn {
@@ -32,17 +29,6 @@ bool is_control(char c)
 {
     auto const byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 void blank_controls(char* first, char* last) { std::replace_if(first, last, is_control, ' '); }
@@ -612,72 +598,6 @@ void append_ini_entry(std::string& text, std::string_view key, std::string_view 
         text += value;
     }
     text += '\n';
-}
-
-std::optional<double> parse_real(std::string_view text)
-{
-    text = trimmed(text);
-    // std::from_chars takes no '+', but people editing the file by hand write one.
-    if (text.size() >= 2 && text.front() == '+' && text[1] != '-' && text[1] != '+') {
-        text.remove_prefix(1);
-    }
-    double value = 0.0;
-    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::string format_real(double value)
-{
-    assert(std::isfinite(value) && "only finite numbers have a decimal text");
-    if (value == 0.0) {
-        return "0";  // also for -0, which reads back equal
-    }
-    // The scientific form gives the shortest digits that read back exactly; they are then laid
-    // out in plain decimal, since other tools and hand edits misread exponents such as 1e+05.
-    std::array<char, 32> buffer{};
-    auto const [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
-    assert(error == std::errc{} && "32 characters hold any double in scientific form");
-    std::string_view const scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-    std::size_t const e = scientific.find('e');
-    std::string_view mantissa = scientific.substr(0, e);
-    bool const negative = mantissa.front() == '-';
-    if (negative) {
-        mantissa.remove_prefix(1);
-    }
-    std::string digits;
-    for (char const c : mantissa) {
-        if (c != '.') {
-            digits += c;
-        }
-    }
-    int exponent = 0;
-    std::string_view exponent_text = scientific.substr(e + 1);
-    if (exponent_text.front() == '+') {
-        exponent_text.remove_prefix(1);
-    }
-    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-
-    // The number of digits before the decimal point.
-    int const point = exponent + 1;
-    int const count = static_cast<int>(digits.size());
-    std::string text = negative ? "-" : "";
-    if (point >= count) {
-        text += digits;
-        text.append(static_cast<std::size_t>(point - count), '0');
-    } else if (point > 0) {
-        text += digits.substr(0, static_cast<std::size_t>(point));
-        text += '.';
-        text += digits.substr(static_cast<std::size_t>(point));
-    } else {
-        text += "0.";
-        text.append(static_cast<std::size_t>(-point), '0');
-        text += digits;
-    }
-    return text;
 }
 
 }  // namespace corelyn

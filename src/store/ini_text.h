@@ -181,11 +181,4 @@ std::string format_ini(ini_document const& document);
 void append_ini_section(std::string& text, std::string_view name);
 void append_ini_entry(std::string& text, std::string_view key, std::string_view value, bool quoted);
 
-// A finite number in plain or exponent notation, optionally with a leading '+'; anything else
-// (including nan, inf, an out-of-range exponent or trailing characters) is nothing.
-std::optional<double> parse_real(std::string_view text);
-
-// The shortest plain decimal text (no exponent) that parse_real reads back as exactly value.
-std::string format_real(double value);
-
 }  // namespace corelyn

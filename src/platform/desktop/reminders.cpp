@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/number_text.h"
 #include "store/ini_text.h"
 
 namespace corelyn {
