@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/rooms.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/sdl/sdl_loop.h"
 #include "platform/sdl/sdl_platform.h"
@@ -67,13 +68,13 @@ void press_escape()
 int redraw(std::filesystem::path const& data_dir, long n)
 {
     std::string error;
-    auto device = corelyn::sdl_platform::create(corelyn::asset_directory(), error);
+    auto device = corelyn::sdl_platform::create(CORELYN_ASSET_DIR, error);
     if (!device) {
         std::fprintf(stderr, "idle_app: %s\n", error.c_str());
         return 1;
     }
     corelyn::save_store store(data_dir, [&device] { return device->now(); });
-    corelyn::shell app(*device, store);
+    corelyn::shell app(*device, store, corelyn::app_rooms);
     corelyn::frame_input input;
     for (int frame = 0; frame < 30; ++frame) {
         corelyn::run_frame(*device, app, input);
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
         return 2;
     }
     corelyn::temporary_directory data("corelyn-idle-");
+    // Built beside the benchmarks, not beside the app, so it names the build's assets itself.
+    setenv("CORELYN_ASSET_DIR", CORELYN_ASSET_DIR, 0);
     if (mode == "redraw") {
         return redraw(data.path(), argc > 2 ? std::atol(argv[2]) : 100);
     }
@@ -108,7 +111,7 @@ int main(int argc, char** argv)
     long late_when_settled = 0;
     auto const began = std::chrono::steady_clock::now();
     // The app as it runs, with the benchmark's presses and reports added through hooks.
-    int const code = corelyn::run_window(data.path(), [&](corelyn::sdl_platform& device) {
+    int const code = corelyn::run_window(data.path(), corelyn::app_rooms, [&](corelyn::sdl_platform& device) {
         int pixels_w = 0;
         int pixels_h = 0;
         SDL_GetWindowSizeInPixels(device.window(), &pixels_w, &pixels_h);

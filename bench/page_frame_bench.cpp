@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "core/date_time.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/sdl/sdl_loop.h"
@@ -55,13 +56,13 @@ void frames_on(benchmark::State& state, screen_path const* path)
     temporary_directory data("corelyn-page-bench-");
     write_history(data.path());
     std::string error;
-    auto device = sdl_platform::create(asset_directory(), error);
+    auto device = sdl_platform::create(CORELYN_ASSET_DIR, error);
     if (!device) {
         state.SkipWithError(error.c_str());
         return;
     }
     save_store store(data.path(), [&device] { return device->now(); });
-    shell app(*device, store);
+    shell app(*device, store, app_rooms);
     frame_input input;
     auto const frame = [&] {
         device->poll(input);

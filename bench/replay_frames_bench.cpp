@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/replay/replay_driver.h"
 #include "store/save_store.h"
@@ -39,7 +40,7 @@ void idle_frames_on(benchmark::State& state, screen_path const* path)
     std::ofstream(data.path() / store_file_name, std::ios::binary) << text;
     // The trace of a long wait is empty; whatever the way there wrote is dropped.
     std::ostream discard(nullptr);
-    replay::session run(data.path(), discard);
+    replay::session run(data.path(), app_rooms, discard);
     run.run(replay::wait_frames{20});
     for (replay::press const& p : path->presses) {
         run.run(p);

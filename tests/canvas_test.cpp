@@ -54,7 +54,7 @@ protected:
 
 text_item long_text(std::string text, int y, colour tint = colour::black)
 {
-    return text_item{3, align::centre, 230, y, tint, std::move(text)};
+    return text_item{font::body, align::centre, 230, y, tint, std::move(text)};
 }
 
 TEST_F(canvas_frames, each_frame_replaces_the_last_and_an_unchanged_one_reuses_its_strings)
@@ -87,7 +87,7 @@ TEST_F(canvas_frames, each_frame_replaces_the_last_and_an_unchanged_one_reuses_i
         {"fewer items", {image_item{image::spr_continue, 0, 320, 850}}},
         {"more items",
          {image_item{image::spr_continue, 0, 320, 850}, long_text("Next >>>", 630),
-          text_item{3, align::left, 40, 300, colour::black, "Difficulty"}}},
+          text_item{font::body, align::left, 40, 300, colour::black, "Difficulty"}}},
         {"nothing", {}},
     };
     for (step const& s : steps) {

@@ -57,10 +57,10 @@ private:
 draw_list menu_with(int icon_frame, std::string const& title = "Dud Azevazo", std::string const& foot = "1.0")
 {
     draw_list d;
-    d.items.emplace_back(text_item{1, align::centre, 320, 230, colour::black, title});
+    d.items.emplace_back(text_item{font::title, align::centre, 320, 230, colour::black, title});
     d.items.emplace_back(image_item{image::spr_icon, icon_frame, 320, 400});
     d.items.emplace_back(image_item{image::spr_training, 0, 320, 570});
-    d.items.emplace_back(text_item{3, align::centre, 320, 900, colour::black, foot});
+    d.items.emplace_back(text_item{font::body, align::centre, 320, 900, colour::black, foot});
     return d;
 }
 

@@ -1,4 +1,4 @@
-// Appends the items that draw handlers ask for to the frame's draw list.
+// Writes the items that draw handlers ask for into the frame's draw list.
 #include "shell/canvas.h"
 
 #include <cassert>
@@ -26,12 +26,11 @@ void canvas::draw(image id, int x, int y, int frame)
     ++drawn_;
 }
 
-void canvas::add_text(int font, align a, int x, int y, std::string_view text)
+void canvas::add_text(font f, align a, int x, int y, std::string_view text)
 {
-    assert(font >= 0 && font < font_count && "fonts are numbered 0 to 3");
     if (drawn_ < out_.items.size()) {
         if (auto* before = std::get_if<text_item>(&out_.items[drawn_])) {
-            before->font = font;
+            before->font = f;
             before->alignment = a;
             before->x = x;
             before->y = y;
@@ -40,10 +39,10 @@ void canvas::add_text(int font, align a, int x, int y, std::string_view text)
                 before->text.assign(text);
             }
         } else {
-            out_.items[drawn_] = text_item{font, a, x, y, current_, std::string(text)};
+            out_.items[drawn_] = text_item{f, a, x, y, current_, std::string(text)};
         }
     } else {
-        out_.items.emplace_back(text_item{font, a, x, y, current_, std::string(text)});
+        out_.items.emplace_back(text_item{f, a, x, y, current_, std::string(text)});
     }
     ++drawn_;
 }

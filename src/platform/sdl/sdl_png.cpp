@@ -3,8 +3,6 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace corelyn {
@@ -35,7 +33,7 @@ surface_handle load_png(std::filesystem::path const& file)
     return out;
 }
 
-std::optional<std::string> write_png(SDL_Surface* surface, std::FILE* out)
+std::optional<std::string> encode_png(SDL_Surface* surface, std::string& out)
 {
     surface_handle const rgba{SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)};
     if (!rgba) {
@@ -46,23 +44,17 @@ std::optional<std::string> write_png(SDL_Surface* surface, std::FILE* out)
     image.width = static_cast<png_uint_32>(rgba->w);
     image.height = static_cast<png_uint_32>(rgba->h);
     image.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_stdio(&image, out, 0, rgba->pixels, rgba->pitch, nullptr) == 0) {
+    // Asked once for the size, then written into room of that size.
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgba->pixels, rgba->pitch, nullptr) == 0) {
         return std::string(image.message);
     }
+    out.resize(size);
+    if (png_image_write_to_memory(&image, out.data(), &size, 0, rgba->pixels, rgba->pitch, nullptr) == 0) {
+        return std::string(image.message);
+    }
+    out.resize(size);
     return std::nullopt;
-}
-
-std::optional<std::string> save_png(SDL_Surface* surface, std::filesystem::path const& file)
-{
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) {
-        return std::string(std::strerror(errno));
-    }
-    std::optional<std::string> error = write_png(surface, out);
-    if (std::fclose(out) != 0 && !error) {
-        error = std::strerror(errno);
-    }
-    return error;
 }
 
 }  // namespace corelyn

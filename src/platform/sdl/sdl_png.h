@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,9 +15,7 @@ namespace corelyn {
 // where the file cannot be read or is no PNG.
 surface_handle load_png(std::filesystem::path const& file);
 
-// Writes the surface as an 8-bit RGBA PNG to an open file; returns what went wrong, or nothing.
-std::optional<std::string> write_png(SDL_Surface* surface, std::FILE* out);
-// The same to a file of that name, created or replaced.
-std::optional<std::string> save_png(SDL_Surface* surface, std::filesystem::path const& file);
+// Encodes the surface as an 8-bit RGBA PNG into out; returns what went wrong, or nothing.
+std::optional<std::string> encode_png(SDL_Surface* surface, std::string& out);
 
 }  // namespace corelyn
