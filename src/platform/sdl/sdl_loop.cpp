@@ -54,17 +54,17 @@ bool run_frame(sdl_platform& device, shell& app, frame_input& input)
 int run_window(std::filesystem::path const& data_dir, room_table const& rooms,
                std::function<void(sdl_platform&)> const& prepare)
 {
-    // Reminders that fell due while the app was closed show once, at launch.
     desktop_notifier notifier("Corelyn Dud Azevazo");
     desktop_reminders reminders(data_dir, [&notifier](notification const& note) { notifier.show(note); });
-    reminders.deliver_due(local_now());
-
     std::string error;
     auto device = sdl_platform::create(asset_directory(), error);
     if (!device) {
         std::cerr << "corelyn: " << error << '\n';
         return 1;
     }
+    // Reminders that fell due while the app was closed show once, at launch, once the window is
+    // open: an app that cannot open it leaves them for the next try.
+    reminders.deliver_due(local_now());
     // Each training day's reminder goes into the file, and one that falls due while the app runs
     // shows at once.
     device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
