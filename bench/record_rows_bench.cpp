@@ -105,10 +105,10 @@ void draw_rows(canvas& c, page_rows const& rows)
     for (int i = 0; i < row_count; ++i) {
         history_row const& shown = rows[static_cast<std::size_t>(i)];
         if (shown.date) {
-            c.text(3, 230, 360 + 30 * i, *shown.date);
+            c.text(font::body, 230, 360 + 30 * i, *shown.date);
         }
         if (shown.sum) {
-            c.text(3, 510, 360 + 30 * i, *shown.sum);
+            c.text(font::body, 510, 360 + 30 * i, *shown.sum);
         }
     }
 }

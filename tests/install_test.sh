@@ -48,6 +48,10 @@ done
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$usr/share/applications/corelyn.desktop" || fail "the launcher entry is not valid"
 fi
+# The notifications name this entry and its icon; the desktop then lists the app among those that notify.
+grep -qx 'X-GNOME-UsesNotifications=true' "$usr/share/applications/corelyn.desktop" \
+  || fail "the launcher entry does not say the app sends notifications"
+grep -qx 'Icon=corelyn' "$usr/share/applications/corelyn.desktop" || fail "the launcher entry's icon is not corelyn"
 if command -v appstreamcli > /dev/null; then
   verdict=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "the software centre entry: $verdict"
 else
@@ -82,8 +86,8 @@ for option in $("$usr/bin/corelyn" --help | grep -oE '^  (-h, )?--[a-z-]+' | sed
   grep -q -- "$option" <<< "$page_text" || fail "the man page lacks $option"
 done
 environment=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH [^E]/p' <<< "$page_text")
-for variable in HOME SDL_VIDEODRIVER SDL_AUDIODRIVER $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$source/src" | cut -d'"' -f2); do
-  grep -qx "\.B $variable" <<< "$environment" || fail "the man page's ENVIRONMENT lacks $variable"
+for variable in HOME DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$source/src" | cut -d'"' -f2); do
+  grep -qE "^\.BR? (.*\<)?$variable\>" <<< "$environment" || fail "the man page's ENVIRONMENT lacks $variable"
 done
 
 grep -qx "ExecStart=$usr/bin/corelyn --deliver-reminders" "$units/corelyn-reminders.service" \

@@ -134,7 +134,7 @@ TEST_F(menu_test, draws_the_header_first_and_animates_the_icon)
 {
     frames(1);
     auto const& first = std::get<text_item>(app.drawing().items.at(0));
-    EXPECT_EQ(first, (text_item{1, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"}));
+    EXPECT_EQ(first, (text_item{font::title, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"}));
     auto const icon_frame = [this] { return std::get<image_item>(app.drawing().items.at(1)).frame; };
     int const at_start = icon_frame();
     bool changed = false;

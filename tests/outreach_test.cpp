@@ -24,18 +24,20 @@ namespace {
 // variant and its continue band ends them all and leaves the room, as the real screens do.
 enum class probe_action { share, leave };
 
+constexpr screen_table<probe_action, 2> probe_table{
+    arming::timer_0,
+    {
+        {.image = image::spr_fb, .at = {320, 750}, .band = {.y = between(700, 800)}, .action = probe_action::share},
+        {.image = image::spr_continue,
+         .at = {320, 850},
+         .band = {.y = between(800, 900)},
+         .action = probe_action::leave},
+    }};
+
 class share_probe final : public screen<probe_action> {
 public:
-    using row = screen<probe_action>::row;
-    static constexpr row share{image::spr_fb,      320, 750, {between(700, 800)}, arming_need::armed,
-                               probe_action::share};
-    static constexpr row leave{image::spr_continue, 320, 850, {between(800, 900)}, arming_need::armed,
-                               probe_action::leave};
-    static constexpr std::array buttons{share, leave};
-    static_assert(bands_are_disjoint(buttons));
-
     share_probe(share_variant v, room leads_to)
-        : screen(v == share_variant::level ? kind::level_done_screen : kind::record_page, buttons, 0),
+        : screen(v == share_variant::level ? kind::level_done_screen : kind::record_page, probe_table),
           variant_(v),
           leads_to_(leads_to)
     {

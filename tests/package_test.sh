@@ -29,7 +29,7 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # fonts-dejavu-core is named by hand; the libraries come from the executable's own links.
-for package in fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libnotify4 libc6; do
+for package in fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libglib2.0-0 libc6; do
   grep -Eq "(^|, )$package( |,|$)" <<< "$depends" || fail "Depends lacks $package: $depends"
 done
 

@@ -363,7 +363,7 @@ TEST_F(screenshot, draws_images_unstretched_where_the_band_checks_put_them)
 TEST_F(screenshot, shows_an_open_dialog_over_the_screen)
 {
     draw_list drawing;
-    drawing.items.emplace_back(text_item{1, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"});
+    drawing.items.emplace_back(text_item{font::title, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"});
     surface_handle const plain = shoot(drawing, {});
     surface_handle const with_dialog = shoot(drawing, {dialog_showing{"How many sit ups can you do?", 10}});
     ASSERT_TRUE(plain && with_dialog);

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/number_text.h"
 #include "store/ini_text.h"
 #include "store/keys.h"
 #include "store/save_store.h"

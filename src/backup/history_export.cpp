@@ -9,7 +9,7 @@
 #include <map>
 
 #include "core/date_time.h"
-#include "store/ini_text.h"
+#include "core/number_text.h"
 #include "store/keys.h"
 #include "training/level_inference.h"
 
@@ -65,8 +65,7 @@ std::optional<std::string> iso_date(std::string_view text)
         }
     }
     civil_date const date{parts[2], parts[1], parts[0]};
-    if (at != end || date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 ||
-        date.day > 31 || date_of(make_date_time(date)) != date || date_text(date) != text) {
+    if (at != end || date.year < 1 || date.year > 9999 || !is_real_date(date) || date_text(date) != text) {
         return std::nullopt;
     }
     std::array<char, 16> buffer{};

@@ -7,32 +7,42 @@ namespace corelyn {
 namespace {
 
 using row = menu_screen::row;
-constexpr auto armed = arming_need::armed;
 
-constexpr row training{image::spr_training, 320, 570, {between(525, 600)}, armed, room::rm_training};
-constexpr row full_version{image::spr_fullversion, 320, 640, {between(600, 675)}, armed, link::full_version};
-constexpr row community{image::spr_fitnesscommunity, 320,   710,
-                        {between(675, 745)},         armed, link::fitness_community};
-constexpr row record{image::spr_record, 320, 780, {between(745, 815)}, armed, room::rm_record};
-constexpr row social_page{image::spr_fb_icon, 500, 850, {between(815, 900), above(430)}, armed,
-                          link::social_page};
-constexpr row more_apps{image::spr_moreapps, 140, 850, {between(815, 900), below(230)}, armed,
-                        link::more_apps};
-constexpr row settings{image::spr_setting, 320, 850, {between(815, 900), between(235, 405)}, armed,
-                       room::rm_setting};
+constexpr row training{
+    .image = image::spr_training, .at = {320, 570}, .band = {.y = between(525, 600)}, .action = room::rm_training};
+constexpr row full_version{.image = image::spr_fullversion,
+                           .at = {320, 640},
+                           .band = {.y = between(600, 675)},
+                           .action = link::full_version};
+constexpr row community{.image = image::spr_fitnesscommunity,
+                        .at = {320, 710},
+                        .band = {.y = between(675, 745)},
+                        .action = link::fitness_community};
+constexpr row record{
+    .image = image::spr_record, .at = {320, 780}, .band = {.y = between(745, 815)}, .action = room::rm_record};
+constexpr row social_page{.image = image::spr_fb_icon,
+                          .at = {500, 850},
+                          .band = {.x = above(430), .y = between(815, 900)},
+                          .action = link::social_page};
+constexpr row more_apps{.image = image::spr_moreapps,
+                        .at = {140, 850},
+                        .band = {.x = below(230), .y = between(815, 900)},
+                        .action = link::more_apps};
+constexpr row settings{.image = image::spr_setting,
+                       .at = {320, 850},
+                       .band = {.x = between(235, 405), .y = between(815, 900)},
+                       .action = room::rm_setting};
 
-// In the order the bands are tested.
-constexpr std::array menu_buttons{training,    full_version, community, record,
-                                  social_page, more_apps,    settings};
-static_assert(bands_are_disjoint(menu_buttons), "the menu's bands must not overlap");
-static_assert(images_fit_their_bands(menu_buttons), "every menu image lies inside its band");
+// Every band needs arming, in the order the bands are tested.
+constexpr screen_table menu_table{arming::timer_0,
+                                  {training, full_version, community, record, social_page, more_apps, settings}};
 
 // The icon turns one frame every eight frames of the menu's life.
 constexpr long icon_frame_period = 8;
 
 }  // namespace
 
-menu_screen::menu_screen() : screen(kind::menu_screen, menu_buttons, 0) {}
+menu_screen::menu_screen() : screen(kind::menu_screen, menu_table) {}
 
 void menu_screen::created(shell& s)
 {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/drawing.h"
@@ -52,6 +53,14 @@ public:
     }
     // The rest of the running handler still runs; then the controller gets no more calls.
     void destroy_self();
+    // The hand-over within a room: the running controller is destroyed, as destroy_self does, and
+    // then T is created in its place.
+    template <std::derived_from<controller> T, class... Args>
+    T& replace_self_with(Args&&... args)
+    {
+        destroy_self();
+        return create<T>(std::forward<Args>(args)...);
+    }
     // Destroys every live controller of the kind, or only those of the given variant.
     void destroy_all(kind k, std::string_view variant = {});
     // Takes effect once the running handler has finished.

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/desktop/desktop_notifier.h"
-#include "platform/desktop/local_clock.h"
 #include "platform/desktop/reminders.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/shell.h"
@@ -54,22 +54,29 @@ bool run_frame(sdl_platform& device, shell& app, frame_input& input)
 int run_window(std::filesystem::path const& data_dir, room_table const& rooms,
                std::function<void(sdl_platform&)> const& prepare)
 {
-    desktop_notifier notifier("Corelyn Dud Azevazo");
-    desktop_reminders reminders(data_dir, [&notifier](notification const& note) { notifier.show(note); });
     std::string error;
     auto device = sdl_platform::create(asset_directory(), error);
     if (!device) {
         std::cerr << "corelyn: " << error << '\n';
         return 1;
     }
-    // Reminders that fell due while the app was closed show once, at launch, once the window is
-    // open: an app that cannot open it leaves them for the next try.
-    reminders.deliver_due(local_now());
-    // Each training day's reminder goes into the file, and one that falls due while the app runs
-    // shows at once.
-    device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
     sdl_platform& platform = *device;
-    device->add_frame_hook([&reminders, &platform](frame_input&) { reminders.deliver_due(platform.now()); });
+    // A click on a reminder brings the window to the front, minimised or not.
+    desktop_notifier notifier({std::string(notifier_app_name), [&platform] {
+                                   SDL_RestoreWindow(platform.window());
+                                   SDL_RaiseWindow(platform.window());
+                               }});
+    desktop_reminders reminders(data_dir, [&notifier](notification const& note, std::function<void(bool)> answer) {
+        notifier.show(note, std::move(answer));
+    });
+    // Each training day's reminder goes into the file. Reminders that fell due while the app was
+    // closed show once in the first frame, and one that falls due while it runs shows at once;
+    // the service answers in a later frame, so a slow one never holds up the window.
+    device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
+    device->add_frame_hook([&reminders, &notifier, &platform](frame_input&) {
+        notifier.poll();
+        reminders.deliver_due(platform.now());
+    });
     if (prepare) {
         prepare(*device);
     }

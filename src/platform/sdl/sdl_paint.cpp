@@ -167,7 +167,7 @@ SDL_Rect painter::bounds(draw_item const& item) const
                 view_.pixels(static_cast<float>(art.height)) + 2};
     }
     auto const& words = std::get<text_item>(item);
-    text_size const size = text_.measure_block(words.font, words.text);
+    text_size const size = text_.measure_block(number_of(words.font), words.text);
     float const left = words.alignment == align::centre ? static_cast<float>(words.x) - size.width / 2.0F
                                                         : static_cast<float>(words.x);
     return {view_.pixel_x(left) - 2, view_.pixel_y(static_cast<float>(words.y)) - 2,
@@ -203,7 +203,7 @@ void painter::paint(draw_list const& drawing)
             [&](auto const& it) {
                 using item_type = std::decay_t<decltype(it)>;
                 if constexpr (std::is_same_v<item_type, text_item>) {
-                    text(it.font, ink_of(it.tint), it.alignment, static_cast<float>(it.x),
+                    text(number_of(it.font), ink_of(it.tint), it.alignment, static_cast<float>(it.x),
                          static_cast<float>(it.y), it.text);
                 } else {
                     images_.draw(renderer_, view_, it);
