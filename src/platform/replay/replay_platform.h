@@ -15,7 +15,8 @@
 
 namespace corelyn::replay {
 
-// Writes s in double quotes with JSON escapes; UTF-8 passes as it is.
+// Writes s as a JSON string: in double quotes with JSON escapes; UTF-8 passes as it is, and each
+// byte that is no part of a well-formed UTF-8 character is written as U+FFFD.
 void write_quoted(std::ostream& out, std::string_view s);
 
 // Outside text for a message: quoted as the trace quotes, cut after about limit bytes (never inside a
