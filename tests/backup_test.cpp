@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/date_time.h"
 #include "app/store_commands.h"
+#include "core/date_time.h"
 #include "store/ini_text.h"
 #include "store/keys.h"
 #include "store/save_store.h"
