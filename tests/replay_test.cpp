@@ -47,6 +47,9 @@ TEST(replay_script, rejects_bad_lines_by_number)
         {"cancel 3", 1},
         {"ads status", 1},
         {"ads state Ready", 1},
+        // Only a mark at the very start is skipped; elsewhere it is part of a word.
+        {"wait 1\n\xEF\xBB\xBFwait 1", 2},
+        {" \xEF\xBB\xBFwait 1", 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
@@ -75,6 +78,17 @@ TEST(replay_script, reads_every_command_and_skips_comments)
     EXPECT_FALSE(std::get<answer_dialog>(lines[7].what).confirmed);
     EXPECT_EQ(std::get<set_ad_status>(lines[8].what).status, "Ready");
     EXPECT_EQ(std::get<wait_frames>(lines[9].what).frames, most_wait_frames);
+}
+
+// Some editors begin every UTF-8 file with a byte-order mark.
+TEST(replay_script, a_byte_order_mark_before_line_one_is_skipped)
+{
+    auto const parsed = parse_script("\xEF\xBB\xBFwait 3\ndump\n");
+    ASSERT_TRUE(std::holds_alternative<script>(parsed));
+    auto const& lines = std::get<script>(parsed);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0].number, 1);
+    EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
 }
 
 TEST(replay_script, a_bad_word_comes_back_quoted_and_cut)

@@ -207,5 +207,56 @@ TEST_F(shell_test, choices_repeat_for_the_same_seed)
     }
 }
 
+// The choices follow the platform's seed from the start, as a window's fresh seed each launch.
+TEST(shell_seed, the_platform_seeds_the_choices_at_launch)
+{
+    auto const picks = [](std::uint32_t seed) {
+        testing::recording_platform device;
+        device.seed = seed;
+        testing::scratch_dir dir;
+        save_store store{dir.path(), [&device] { return device.clock; }};
+        shell app{device, store, stand_in_rooms};
+        std::vector<int> chosen;
+        for (int i = 0; i < 20; ++i)
+            chosen.push_back(app.choose(16));
+        return chosen;
+    };
+    EXPECT_EQ(picks(11), picks(11));
+    EXPECT_NE(picks(11), picks(12));
+}
+
+// The choice is the generator's raw output mapped by the app's own rule, never a library's
+// distribution, so a seed gives the same choices with every standard library and in the web
+// build: below the largest multiple of count that 2^32 holds, the remainder; above it, the next
+// output. The figures come from the generator's definition, worked by hand.
+struct choice_case {
+    std::uint32_t seed;
+    int count;
+    std::vector<int> first;
+};
+
+TEST(shell_seed, choices_are_the_same_on_every_standard_library)
+{
+    for (choice_case const& c : std::vector<choice_case>{
+             {5489, 16, {12, 6, 14, 9, 12, 15, 5, 1, 10, 11}},
+             {7, 16, {15, 4, 9, 6, 3, 3, 7, 7, 12, 9}},
+             {5489, 5, {2, 2, 4, 0, 4, 1, 4, 0, 3, 3}},
+             {4294967295, 1000, {371, 978, 476, 639, 820, 800, 942, 114, 329, 32}},
+             // A quarter of all outputs lie above the last whole multiple: the first one is passed over.
+             {5489, 1610612736, {581869302, 545404204, 949333985, 1105349562, 1323567403, 418932835}},
+         }) {
+        SCOPED_TRACE(c.count);
+        testing::recording_platform device;
+        device.seed = c.seed;
+        testing::scratch_dir dir;
+        save_store store{dir.path(), [&device] { return device.clock; }};
+        shell app{device, store, stand_in_rooms};
+        std::vector<int> chosen;
+        for (std::size_t i = 0; i < c.first.size(); ++i)
+            chosen.push_back(app.choose(c.count));
+        EXPECT_EQ(chosen, c.first);
+    }
+}
+
 }  // namespace
 }  // namespace corelyn

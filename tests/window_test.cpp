@@ -7,7 +7,9 @@
 #include <SDL_ttf.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -428,6 +430,16 @@ protected:
     std::unique_ptr<sdl_platform> device_;
     frame_input input_;
 };
+
+// Every launch asks for a seed; the window's are fresh, so the reminders' sayings vary.
+TEST_F(window_platform, seeds_are_fresh)
+{
+    std::set<std::uint32_t> seeds;
+    for (int i = 0; i < 4; ++i) {
+        seeds.insert(device_->random_seed());
+    }
+    EXPECT_GT(seeds.size(), 1U);
+}
 
 TEST_F(window_platform, presses_reach_the_screen_unless_the_dialog_is_open)
 {

@@ -12,7 +12,7 @@
 namespace corelyn {
 
 shell::shell(platform& device, save_store& store, room_table const& rooms, shell_observer* observer)
-    : device_(device), store_(store), rooms_(rooms), observer_(observer)
+    : device_(device), store_(store), rooms_(rooms), observer_(observer), random_(device.random_seed())
 {
     assert(covers_in_order<room>(rooms.first_screens) && "every room opens with a screen, in enum order");
 }

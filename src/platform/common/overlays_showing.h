@@ -20,7 +20,8 @@ struct overlays_showing {
     std::optional<dialog_showing> dialog;
 };
 
-// Writes a PNG of a frame as the window shows it; returns what went wrong, or nothing.
+// Writes a PNG of a frame as the window shows it to the file; returns why it could not (without the
+// file's name, which the caller quotes as it quotes names), or nothing.
 using screenshot_writer = std::function<std::optional<std::string>(
     std::filesystem::path const& file, draw_list const& drawing, overlays_showing const& overlays)>;
 

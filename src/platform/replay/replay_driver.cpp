@@ -80,8 +80,8 @@ std::optional<command_failure> session::run(command const& what)
                 if (auto const dialog = device_.oldest_open_dialog()) {
                     shown.dialog = dialog_showing{dialog->prompt, dialog->preset};
                 }
-                if (auto error = shoot_(t.file, app_.drawing(), shown)) {
-                    return command_failure{1, std::move(*error)};
+                if (auto const error = shoot_(t.file, app_.drawing(), shown)) {
+                    return command_failure{1, "cannot write " + quoted_excerpt(t.file) + ": " + *error};
                 }
                 return std::nullopt;
             },

@@ -185,6 +185,10 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
 
 std::variant<script, script_error> parse_script(std::string_view text)
 {
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; it is no part of line 1.
+    if (constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF"; text.starts_with(byte_order_mark)) {
+        text.remove_prefix(byte_order_mark.size());
+    }
     script out;
     std::int64_t number = 0;
     while (!text.empty()) {

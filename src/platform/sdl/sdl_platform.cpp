@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <algorithm>
+#include <random>
 #include <thread>
 
 #include "platform/desktop/local_clock.h"
@@ -137,6 +138,8 @@ void sdl_platform::play(sound s)
         case sound::snd_click: click_->play(); return;
     }
 }
+
+std::uint32_t sdl_platform::random_seed() { return std::random_device{}(); }
 
 date_time sdl_platform::now() { return local_now(); }
 

@@ -54,6 +54,8 @@ public:
     ~sdl_platform() override;
 
     void play(sound s) override;
+    // Fresh at every launch, so each training day's reminder may say something else.
+    std::uint32_t random_seed() override;
     date_time now() override;
     void open_url(std::string_view address) override;
     void keep_screen_on() override;
