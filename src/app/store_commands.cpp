@@ -3,6 +3,7 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <system_error>
 #include <utility>
@@ -54,13 +55,17 @@ std::optional<ini_document> read_store(file_system& files, std::filesystem::path
     return parse_ini(std::move(*text));
 }
 
-// Writes an export whole or not at all, so an interrupted export never leaves half a backup
+// Writes an export as produce hands it over, never holding it whole: to standard output as it
+// comes, or to a file whole or not at all, so an interrupted export never leaves half a backup
 // over a good one.
 int write_output(file_system& files, std::filesystem::path const& store_file, std::string const& file,
-                 std::string const& text, command_streams streams)
+                 std::function<bool(piece_sink const&)> const& produce, command_streams streams)
 {
     if (file == standard_stream) {
-        streams.out << text;
+        produce([&streams](std::string_view piece) {
+            streams.out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return static_cast<bool>(streams.out);
+        });
         streams.out.flush();
         if (!streams.out) {
             streams.err << "corelyn: cannot write to standard output\n";
@@ -73,7 +78,7 @@ int write_output(file_system& files, std::filesystem::path const& store_file, st
         streams.err << "corelyn: " << named(file) << " is the save file itself; choose another file\n";
         return 1;
     }
-    if (!replace_file(files, file, text)) {
+    if (!replace_file_with(files, file, produce)) {
         streams.err << "corelyn: cannot write " << named(file) << '\n';
         return 1;
     }
@@ -127,7 +132,8 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
         streams.err << wrong->reason << "; the save file is unchanged\n";
         return 2;
     }
-    if (!replace_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)))) {
+    backup::contents const& values = std::get<backup::contents>(read);
+    if (!replace_file_with(files, store_file, [&values](piece_sink const& sink) { return backup::write_ini(values, sink); })) {
         streams.err << "corelyn: cannot replace " << named(store_file.string()) << "; it is unchanged\n";
         return 1;
     }
@@ -160,19 +166,21 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
         streams.err << "corelyn: cannot read " << named(store_file.string()) << '\n';
         return 1;
     }
-    backup::collected const found = backup::collect(*document);
+    backup::found const found = backup::find(*document);
     for (backup::omitted const& entry : found.left_out) {
         streams.err << "corelyn: left out [" << entry.section << "] " << entry.key << ": " << entry.reason
                     << '\n';
     }
-    std::string text;
-    switch (command) {
-        case store_command::export_backup: text = backup::to_json(found.values); break;
-        case store_command::export_csv: text = history::to_csv(history::rows(found.values)); break;
-        case store_command::export_chart: text = history::to_svg(history::rows(found.values)); break;
-        case store_command::import_backup: break;
-    }
-    return write_output(files, store_file, file, text, streams);
+    auto const produce = [command, &found](piece_sink const& sink) {
+        switch (command) {
+            case store_command::export_backup: return backup::write_json(found, sink);
+            case store_command::export_csv: return history::write_csv(found, sink);
+            case store_command::export_chart: return history::write_svg(found, sink);
+            case store_command::import_backup: break;
+        }
+        return false;
+    };
+    return write_output(files, store_file, file, produce, streams);
 }
 
 }  // namespace corelyn

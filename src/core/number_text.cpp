@@ -2,6 +2,7 @@
 // which every standard library has, also those without floating-point to_chars and from_chars.
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -149,6 +150,17 @@ std::optional<double> parse_real(std::string_view text)
     bool nonzero = false;
     if (!is_decimal(text, nonzero)) {
         return std::nullopt;
+    }
+    // Day keys and sums are whole numbers of a few digits, which are their own exact value; the
+    // store holds hundreds of thousands of them.
+    bool const negative = text.front() == '-';
+    std::string_view const digits = text.substr(negative ? 1 : 0);
+    if (digits.size() <= 15 && std::all_of(digits.begin(), digits.end(), is_digit)) {
+        double whole = 0;
+        for (char const c : digits) {
+            whole = whole * 10 + (c - '0');
+        }
+        return negative ? -whole : whole;
     }
     std::string const terminated(text);
     double const value = std::strtod(terminated.c_str(), nullptr);

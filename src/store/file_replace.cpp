@@ -260,6 +260,12 @@ std::optional<std::string> read_file(file_system& files, std::filesystem::path c
 
 bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents)
 {
+    return replace_file_with(files, path, [contents](piece_sink const& write) { return write(contents); });
+}
+
+bool replace_file_with(file_system& files, std::filesystem::path const& path,
+                       std::function<bool(piece_sink const&)> const& produce)
+{
     std::optional<file_stamp> const old = files.stat(path);
     std::filesystem::path temporary;
     bool written = false;
@@ -272,7 +278,9 @@ bool replace_file(file_system& files, std::filesystem::path const& path, std::st
         if (old && old->exists && old->regular && old->permissions != 0600) {
             files.set_permissions(handle.get(), old->permissions & 0777);
         }
-        written = write_all(files, handle.get(), contents) && files.sync(handle.get()) == 0;
+        int const descriptor = handle.get();
+        written = produce([&files, descriptor](std::string_view piece) { return write_all(files, descriptor, piece); }) &&
+                  files.sync(handle.get()) == 0;
         written = handle.close() && written;
     }
     if (!written || files.rename(temporary, path) != 0) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,6 +100,15 @@ std::optional<std::string> read_file(file_system& files, std::filesystem::path c
 // too. Returns whether every step succeeded. Two processes may replace the same file at once: each
 // replace is whole, and the last rename wins.
 bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents);
+
+// Takes the pieces of a file's contents as a writer hands them over; returns false once a piece
+// could not be written, and the writer then gives up.
+using piece_sink = std::function<bool(std::string_view piece)>;
+// The same as replace_file, with the contents written piece by piece as produce hands them to the
+// sink it is given, so that a long file is never held whole; produce returns whether it handed
+// over everything. A produce that fails leaves path as it was.
+bool replace_file_with(file_system& files, std::filesystem::path const& path,
+                       std::function<bool(piece_sink const&)> const& produce);
 
 // Whether name is that of a temporary file replace_file makes ("NAME.tmp-PID-XXXXXX"), and if so the
 // process that made it.

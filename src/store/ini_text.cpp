@@ -316,6 +316,8 @@ void ini_document::index()
     entries_.resize(kept_entries);
 }
 
+std::uint64_t ini_document::section_name_hash(std::string_view name) { return name_hash(name); }
+
 std::optional<std::string_view> ini_document::find(std::string_view section, std::string_view key) const
 {
     std::optional<std::uint32_t> const s = find_section(section, name_hash(section));

@@ -109,6 +109,21 @@ public:
 
     // Every section in file order, those without entries too.
     [[nodiscard]] std::vector<ini_section> sections() const;
+    // Calls visit(entry) for every entry of one section in file order, copying nothing; the views
+    // last as long as those of find.
+    template <class Visit>
+    void each_entry(std::string_view section, Visit const& visit) const
+    {
+        std::optional<std::uint32_t> const s = find_section(section, section_name_hash(section));
+        if (!s) {
+            return;
+        }
+        for (entry const& e : entries_) {
+            if (e.section == *s) {
+                visit(ini_entry{view(e.key), view(e.value), e.quoted != 0});
+            }
+        }
+    }
     [[nodiscard]] bool empty() const { return sections_.empty(); }
     void clear();
 
@@ -130,6 +145,7 @@ private:
     };
 
     [[nodiscard]] std::string_view view(span s) const;
+    [[nodiscard]] static std::uint64_t section_name_hash(std::string_view name);
     [[nodiscard]] std::uint64_t section_hash(std::uint32_t section) const;
     [[nodiscard]] std::uint64_t entry_hash(std::uint32_t entry) const;
     [[nodiscard]] std::optional<std::uint32_t> find_section(std::string_view name, std::uint64_t hash) const;

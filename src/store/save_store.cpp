@@ -29,6 +29,10 @@ std::string day_key(double day)
     // Rounding first (ties to even, the default rounding mode) and adding zero turns -0.4 into
     // "0" rather than "-0". Printed without a fraction, a whole number comes out exactly.
     double const whole = std::nearbyint(day) + 0.0;
+    // Every key the app writes is a whole number far below 2^63, which the integer form prints alike.
+    if (std::fabs(whole) < 9.0e18) {
+        return std::to_string(static_cast<long long>(whole));
+    }
     // Room for the 309 digits of the largest double and a sign.
     std::array<char, 320> buffer{};
     int const length = std::snprintf(buffer.data(), buffer.size(), "%.0f", whole);

@@ -40,7 +40,28 @@ constexpr step_table step_costs = [] {
     return costs;
 }();
 
+// For each code, the codes the feedback rule leads to it from: the only steps that cost less than
+// outside_rule. Every code has three successors, so these lists are short.
+struct predecessors {
+    std::array<std::uint8_t, code_total> from{};
+    std::size_t count = 0;
+};
+constexpr std::array<predecessors, code_total> rule_predecessors = [] {
+    std::array<predecessors, code_total> lists{};
+    for (std::size_t from = 0; from < code_total; ++from) {
+        for (std::size_t to = 0; to < code_total; ++to) {
+            if (step_costs[from][to] < outside_rule) {
+                lists[to].from[lists[to].count++] = static_cast<std::uint8_t>(from);
+            }
+        }
+    }
+    return lists;
+}();
+
 int plan_sum(plan_entry const& entry) { return entry.plan.set1 + entry.plan.set2 + entry.plan.set3; }
+
+constexpr int level_count = 8;
+int level_of(std::size_t code) { return code_level(training_plan[code].code); }
 
 }  // namespace
 
@@ -48,23 +69,32 @@ std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, st
 {
     constexpr std::int64_t impossible = std::numeric_limits<std::int64_t>::max() / 4;
     constexpr std::size_t codes = code_total;
-    auto fits = [](std::optional<double> sum, std::size_t code) {
-        return !sum || *sum == plan_sum(training_plan[code]);
-    };
 
     std::vector<std::array<std::uint8_t, codes>> came_from(sums.size());
     std::array<std::int64_t, codes> cost{};
     for (std::size_t t = 0; t < sums.size(); ++t) {
         // A sum that no code has (a hand edit) constrains nothing, like a missing one.
-        std::optional<double> sum = sums[t];
-        if (sum && std::none_of(training_plan.begin(), training_plan.end(),
-                                [&](plan_entry const& e) { return *sum == plan_sum(e); })) {
-            sum.reset();
+        double const sum = sums[t].value_or(-1);
+        bool const constrained = std::any_of(training_plan.begin(), training_plan.end(),
+                                             [sum](plan_entry const& e) { return sum == plan_sum(e); });
+        auto const fits = [constrained, sum](std::size_t code) {
+            return !constrained || sum == plan_sum(training_plan[code]);
+        };
+        // The cheapest code of each level so far, the lowest of equally cheap ones.
+        std::array<std::int64_t, level_count> cheapest{};
+        std::array<std::size_t, level_count> cheapest_from{};
+        cheapest.fill(impossible);
+        for (std::size_t from = 0; from < codes; ++from) {
+            auto const l = static_cast<std::size_t>(level_of(from) - 1);
+            if (cost[from] < cheapest[l]) {
+                cheapest[l] = cost[from];
+                cheapest_from[l] = from;
+            }
         }
         std::array<std::int64_t, codes> next{};
         for (std::size_t to = 0; to < codes; ++to) {
             next[to] = impossible;
-            if (!fits(sum, to)) {
+            if (!fits(to)) {
                 continue;
             }
             int const code = training_plan[to].code;
@@ -73,15 +103,35 @@ std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, st
                 next[to] = code_level(code) == 1 && code_stage(code) == 1 ? 0 : outside_rule;
                 continue;
             }
-            for (std::size_t from = 0; from < codes; ++from) {
-                if (cost[from] >= impossible) {
-                    continue;
+            // The cheapest step into the code, and of equally cheap ones the one from the lowest code:
+            // by the rule, from one of its few predecessors; outside it, at a flat cost and one more
+            // for a change of level, from the cheapest code of some level.
+            std::int64_t best = impossible;
+            std::size_t best_from = 0;
+            auto const consider = [&](std::int64_t candidate, std::size_t from) {
+                if (candidate < best || (candidate == best && from < best_from)) {
+                    best = candidate;
+                    best_from = from;
                 }
-                std::int64_t const candidate = cost[from] + step_costs[from][to];
-                if (candidate < next[to]) {
-                    next[to] = candidate;
-                    came_from[t][to] = static_cast<std::uint8_t>(from);
+            };
+            predecessors const& by_rule = rule_predecessors[to];
+            for (std::size_t k = 0; k < by_rule.count; ++k) {
+                std::size_t const from = by_rule.from[k];
+                if (cost[from] < impossible) {
+                    consider(cost[from] + step_costs[from][to], from);
                 }
+            }
+            int const level = level_of(to);
+            for (int l = 0; l < level_count; ++l) {
+                if (cheapest[static_cast<std::size_t>(l)] < impossible) {
+                    std::int64_t const change = l + 1 == level ? 0 : level_change;
+                    consider(cheapest[static_cast<std::size_t>(l)] + outside_rule + change,
+                             cheapest_from[static_cast<std::size_t>(l)]);
+                }
+            }
+            if (best < impossible) {
+                next[to] = best;
+                came_from[t][to] = static_cast<std::uint8_t>(best_from);
             }
         }
         cost = next;
