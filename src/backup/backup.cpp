@@ -427,8 +427,8 @@ public:
     reference operator*() const { return *at_; }
     tracking_iterator& operator++()
     {
-        ++at_;
-        *furthest_ = std::max(*furthest_, at_);
+        // The parser only ever reads on, so where this iterator stands is how far it has read.
+        *furthest_ = ++at_;
         return *this;
     }
     tracking_iterator operator++(int)
@@ -460,8 +460,10 @@ public:
         if (!parsed || found_) {
             return found_.value_or(problem{1, {}, "is not a backup"});
         }
-        std::sort(values_.days.begin(), values_.days.end(),
-                  [](day_entry const& a, day_entry const& b) { return a.day < b.day; });
+        auto const by_day = [](day_entry const& a, day_entry const& b) { return a.day < b.day; };
+        if (!std::is_sorted(values_.days.begin(), values_.days.end(), by_day)) {
+            std::sort(values_.days.begin(), values_.days.end(), by_day);
+        }
         return std::move(values_);
     }
 
@@ -516,7 +518,7 @@ public:
             if ((day_seen_ & 1u) == 0) {
                 return fail(day_path(), "has no day");
             }
-            if (!days_seen_.insert(day_.day).second) {
+            if (!first_time(day_.day)) {
                 return fail(day_path() + "." + std::string(day_field),
                             "day " + shown_number(day_.day) + " appears twice");
             }
@@ -599,6 +601,20 @@ private:
     {
         found_ = problem{token_line(after_number), std::move(field_path), std::move(reason)};
         return false;
+    }
+
+    // Whether no day before was this one. A backup lists its days in order, and while they come in
+    // order a day past the last one is new; only a list out of order needs a set of them all.
+    bool first_time(double day)
+    {
+        if (days_seen_.empty() && (days_in_order_.empty() || day > days_in_order_.back())) {
+            days_in_order_.push_back(day);
+            return true;
+        }
+        if (days_seen_.empty()) {
+            days_seen_.insert(days_in_order_.begin(), days_in_order_.end());
+        }
+        return days_seen_.insert(day).second;
     }
 
     [[nodiscard]] std::string day_path() const
@@ -689,6 +705,7 @@ private:
     std::uint32_t day_seen_ = 0;
     day_entry day_;
     std::size_t days_read_ = 0;  // days of the list read to their end, so the index of the next
+    std::vector<double> days_in_order_;
     std::unordered_set<double> days_seen_;
     contents values_;
     std::optional<problem> found_;
