@@ -22,20 +22,24 @@ std::uint32_t pack(SDL_Color c)
     return (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (std::uint32_t{c.b} << 8) | c.a;
 }
 
-// A box with rounded corners whose edge pixels are covered in proportion, so it looks smooth at
-// every scale. Drawn once per size and colour, at the size it is shown.
-surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
+// The radius a box of w x h pixels is drawn with.
+int corner_radius(int w, int h, int radius) { return std::clamp(radius, 0, std::min(w, h) / 2); }
+
+// Rows first_row to first_row + rows of a box with rounded corners whose edge pixels are covered
+// in proportion, so it looks smooth at every scale; drawn at the size it is shown, in the 32-bit
+// layout of windows and text, so blending it takes SDL's fast path.
+texture_handle rounded_rows(SDL_Renderer* renderer, int w, int h, int radius, SDL_Color tint, int first_row, int rows)
 {
-    surface_handle out{SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)};
-    if (!out) {
+    surface_handle drawn{SDL_CreateRGBSurfaceWithFormat(0, w, rows, 32, SDL_PIXELFORMAT_RGBA32)};
+    if (!drawn) {
         return nullptr;
     }
-    float const r = static_cast<float>(std::clamp(radius, 0, std::min(w, h) / 2));
+    float const r = static_cast<float>(corner_radius(w, h, radius));
     float const half_w = static_cast<float>(w) / 2.0F;
     float const half_h = static_cast<float>(h) / 2.0F;
     double const alpha = tint.a;
-    for (int y = 0; y < h; ++y) {
-        auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
+    for (int y = first_row; y < first_row + rows; ++y) {
+        auto* row = static_cast<Uint8*>(drawn->pixels) + static_cast<std::ptrdiff_t>(y - first_row) * drawn->pitch;
         float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
         for (int x = 0; x < w; ++x) {
             // Signed distance from the pixel's centre to the rounded outline, negative inside; only
@@ -51,8 +55,16 @@ surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
             p[3] = static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5);
         }
     }
-    return out;
+    surface_handle const surface{SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+    texture_handle texture{surface ? SDL_CreateTextureFromSurface(renderer, surface.get()) : nullptr};
+    if (texture) {
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    return texture;
 }
+
+// The rows between the corners are alike; this many of them make the band drawn between.
+constexpr int band_rows = 32;
 
 }  // namespace
 
@@ -242,22 +254,40 @@ void painter::round_box(box area, float radius, SDL_Color tint)
     }
     auto found = shapes_.find(key);
     if (found == shapes_.end()) {
-        surface_handle const drawn = rounded_surface(key.w, key.h, key.radius, tint);
-        // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
-        surface_handle const surface{
-            drawn ? SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr};
-        texture_handle texture{surface ? SDL_CreateTextureFromSurface(renderer_, surface.get()) : nullptr};
-        if (!texture) {
+        shape made;
+        made.corner_rows = corner_radius(key.w, key.h, key.radius);
+        made.band_rows = std::min(band_rows, key.h - 2 * made.corner_rows);
+        if (made.corner_rows > 0) {
+            made.top = rounded_rows(renderer_, key.w, key.h, key.radius, tint, 0, made.corner_rows);
+            made.bottom =
+                rounded_rows(renderer_, key.w, key.h, key.radius, tint, key.h - made.corner_rows, made.corner_rows);
+        }
+        if (made.band_rows > 0) {
+            made.band = rounded_rows(renderer_, key.w, key.h, key.radius, tint, made.corner_rows, made.band_rows);
+        }
+        if ((made.corner_rows > 0 && (!made.top || !made.bottom)) || (made.band_rows > 0 && !made.band)) {
             return;
         }
-        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
         if (shapes_.size() >= max_shapes) {
             shapes_.clear();
         }
-        found = shapes_.emplace(key, std::move(texture)).first;
+        found = shapes_.emplace(key, std::move(made)).first;
     }
-    SDL_Rect const target{view_.pixel_x(area.x), view_.pixel_y(area.y), key.w, key.h};
-    SDL_RenderCopy(renderer_, found->second.get(), nullptr, &target);
+    shape const& drawn = found->second;
+    int const x = view_.pixel_x(area.x);
+    int const y = view_.pixel_y(area.y);
+    if (drawn.top) {
+        SDL_Rect const top{x, y, key.w, drawn.corner_rows};
+        SDL_Rect const bottom{x, y + key.h - drawn.corner_rows, key.w, drawn.corner_rows};
+        SDL_RenderCopy(renderer_, drawn.top.get(), nullptr, &top);
+        SDL_RenderCopy(renderer_, drawn.bottom.get(), nullptr, &bottom);
+    }
+    for (int row = drawn.corner_rows; row < key.h - drawn.corner_rows; row += drawn.band_rows) {
+        int const rows = std::min(drawn.band_rows, key.h - drawn.corner_rows - row);
+        SDL_Rect const part{0, 0, key.w, rows};
+        SDL_Rect const target{x, y + row, key.w, rows};
+        SDL_RenderCopy(renderer_, drawn.band.get(), &part, &target);
+    }
 }
 
 void painter::text(int font, SDL_Color tint, align alignment, float x, float y, std::string_view line)

@@ -124,7 +124,17 @@ private:
     SDL_Renderer* renderer_;
     text_renderer text_;
     image_library images_;
-    std::unordered_map<shape_key, texture_handle, shape_key_hash> shapes_;
+    // A rounded box in three textures: the rows of its top corners, a band of the rows between,
+    // which are all alike and drawn as often as the box is tall, and the rows of its bottom
+    // corners. A large box then takes little memory, and every pixel is blended as one texture's.
+    struct shape {
+        texture_handle top;
+        texture_handle band;
+        texture_handle bottom;
+        int corner_rows = 0;
+        int band_rows = 0;
+    };
+    std::unordered_map<shape_key, shape, shape_key_hash> shapes_;
     canvas_view view_;
     std::optional<SDL_Rect> clip_;  // the area being drawn again, if any
 };
