@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop/reminder_delivery.h"
+#include "platform/desktop/reminders.h"
 #include "platform/desktop/store_commands.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/replay/replay_driver.h"
@@ -25,6 +26,7 @@
 #include "platform/sdl/sdl_loop.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "store/data_directory.h"
+#include "store/save_store.h"
 
 namespace {
 
@@ -247,7 +249,10 @@ int run(std::vector<std::string_view> const& args)
         }
     }
     if (data_dir) {
-        if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
+        constexpr std::string_view kept_files[] = {corelyn::store_file_name, corelyn::reminder_file_name};
+        bool const only_reads = opts.store && !corelyn::store_command_writes(*opts.store);
+        if (auto const reason = corelyn::prepare_data_directory(
+                *data_dir, kept_files, only_reads ? corelyn::directory_use::read : corelyn::directory_use::read_write)) {
             return fail("cannot use data directory " + quoted_excerpt(data_dir->string()) + ": " + *reason);
         }
     }

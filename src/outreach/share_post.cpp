@@ -7,6 +7,7 @@
 #include "shell/links.h"
 #include "shell/shell.h"
 #include "shell/number_text.h"
+#include "store/save_store.h"
 
 namespace corelyn {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 std::string message(share_variant v, globals const& g)
 {
     std::string const totals =
-        "I have done a total of " + whole_text(g.total) + " sit ups in " + whole_text(g.daysfollowed) + " training days.";
+        "I have done a total of " + whole_text(g.total) + " sit ups in " + whole_text(day_number(g.daysfollowed)) + " training days.";
     if (v == share_variant::level) {
         return "I have finished level " + whole_text(g.level) + ". " + totals;
     }

@@ -128,7 +128,7 @@ void record_page::on_draw(canvas& c) const
         c.text(body_font, date_x, 330, "Total Number of Sit Ups Done");
         c.text(body_font, sum_x, 330, whole_text(c.g.total));
         c.text(body_font, date_x, 360, "Total Number of Training Days");
-        c.text(body_font, sum_x, 360, whole_text(c.g.daysfollowed));
+        c.text(body_font, sum_x, 360, whole_text(day_number(c.g.daysfollowed)));
         c.text(body_font, date_x, 390, "Next Training Day");
         c.text(body_font, sum_x, 390, date_text(date_of(c.g.nextworkout)));
     }
