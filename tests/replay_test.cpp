@@ -5,6 +5,9 @@
 #include <streambuf>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "app/rooms.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_script.h"
@@ -46,6 +49,9 @@ TEST(replay_script, rejects_bad_lines_by_number)
         {"cancel 3", 1},
         {"ads status", 1},
         {"ads state Ready", 1},
+        // Only a mark at the very start is skipped; elsewhere it is part of a word.
+        {"wait 1\n\xEF\xBB\xBFwait 1", 2},
+        {" \xEF\xBB\xBFwait 1", 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
@@ -74,6 +80,17 @@ TEST(replay_script, reads_every_command_and_skips_comments)
     EXPECT_FALSE(std::get<answer_dialog>(lines[7].what).confirmed);
     EXPECT_EQ(std::get<set_ad_status>(lines[8].what).status, "Ready");
     EXPECT_EQ(std::get<wait_frames>(lines[9].what).frames, most_wait_frames);
+}
+
+// Some editors begin every UTF-8 file with a byte-order mark.
+TEST(replay_script, a_byte_order_mark_before_line_one_is_skipped)
+{
+    auto const parsed = parse_script("\xEF\xBB\xBFwait 3\ndump\n");
+    ASSERT_TRUE(std::holds_alternative<script>(parsed));
+    auto const& lines = std::get<script>(parsed);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0].number, 1);
+    EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
 }
 
 TEST(replay_script, a_bad_word_comes_back_quoted_and_cut)
@@ -127,6 +144,35 @@ TEST(replay_trace, quotes_strings_with_json_escapes)
     EXPECT_EQ(out.str(), R"("say \"hi\"\\ \r\n\u0009\u0001\u007f café")");
 }
 
+// Strings in the trace are JSON strings, so a text that is not UTF-8 (a hand-edited date, say)
+// must not reach it raw: each byte that is no part of a character becomes U+FFFD.
+TEST(replay_trace, writes_each_byte_that_is_not_utf8_as_a_replacement_character)
+{
+    struct utf8_case {
+        std::string text;
+        std::string quoted;
+    };
+    std::string const r = "\xEF\xBF\xBD";
+    utf8_case const cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf\""},
+        {"\xff" "1/3/2026", "\"" + r + "1/3/2026\""},
+        {"\x80\xbf", "\"" + r + r + "\""},                       // continuation bytes alone
+        {"caf\xc3", "\"caf" + r + "\""},                          // cut off at the end
+        {"\xe2\x82x", "\"" + r + r + "x\""},                      // cut off before another character
+        {"\xc0\xaf \xe0\x80\xaf", "\"" + r + r + " " + r + r + r + "\""},  // overlong '/'
+        {"\xed\xa0\x80", "\"" + r + r + r + "\""},                // a surrogate
+        {"\xf4\x90\x80\x80 \xf8", "\"" + r + r + r + r + " " + r + "\""},  // past U+10FFFF
+        {"\xc3\"", "\"" + r + "\\\"\""},                       // the quote still escaped
+    };
+    for (utf8_case const& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        std::ostringstream out;
+        write_quoted(out, c.text);
+        EXPECT_EQ(out.str(), c.quoted);
+        EXPECT_TRUE(nlohmann::json::accept(out.str())) << "not a JSON string";
+    }
+}
+
 TEST(replay_trace, the_clock_reads_the_time_set_in_the_next_frame_then_advances_a_thirtieth)
 {
     std::ostringstream out;
@@ -146,7 +192,7 @@ TEST(replay_driver, a_bad_script_runs_nothing)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("wait 5\npress 1\n", dir.path(), trace, errors), 2);
+    EXPECT_EQ(run_script("wait 5\npress 1\n", dir.path(), app_rooms, trace, errors), 2);
     EXPECT_EQ(trace.str(), "");
     EXPECT_EQ(errors.str(), "replay: line 2: usage: press X Y\n");
 }
@@ -156,7 +202,7 @@ TEST(replay_driver, an_answer_without_an_open_dialog_stops_the_run)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("wait 2\nanswer 5\nwait 1\n", dir.path(), trace, errors), 2);
+    EXPECT_EQ(run_script("wait 2\nanswer 5\nwait 1\n", dir.path(), app_rooms, trace, errors), 2);
     EXPECT_EQ(errors.str(), "replay: line 2: no dialog is open\n");
     EXPECT_EQ(trace.str().find("3 "), std::string::npos) << "nothing runs after the bad line";
 }
@@ -215,12 +261,12 @@ TEST(replay_driver, stops_between_frames_when_the_trace_fails_or_it_is_asked_to)
     failing_after dead(10);
     std::ostream trace(&dead);
     std::ostringstream errors;
-    EXPECT_EQ(run_script(script, dir.path(), trace, errors), 1);
+    EXPECT_EQ(run_script(script, dir.path(), app_rooms, trace, errors), 1);
     EXPECT_EQ(errors.str(), "") << "the caller knows why";
 
     std::ostringstream kept;
     int frames = 0;
-    EXPECT_EQ(run_script(script, dir.path(), kept, errors, [&] { return ++frames == 5; }), 1);
+    EXPECT_EQ(run_script(script, dir.path(), app_rooms, kept, errors, [&] { return ++frames == 5; }), 1);
     EXPECT_EQ(frames, 5);
 }
 
@@ -229,7 +275,7 @@ TEST(replay_driver, dump_before_any_frame_prints_nothing)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("dump\nwait 1\n", dir.path(), trace, errors), 0);
+    EXPECT_EQ(run_script("dump\nwait 1\n", dir.path(), app_rooms, trace, errors), 0);
     EXPECT_EQ(trace.str().rfind("1 room rm_start\n", 0), 0U);
 }
 

@@ -1,5 +1,5 @@
 // Reads the save file and the files named on the command line for the backup and export tools.
-#include "platform/desktop/store_commands.h"
+#include "app/store_commands.h"
 
 #include <array>
 #include <cerrno>
@@ -10,8 +10,9 @@
 #include <utility>
 #include <variant>
 
-#include "platform/desktop/backup.h"
-#include "platform/desktop/history_export.h"
+#include "backup/backup.h"
+#include "backup/history_export.h"
+#include "platform/replay/replay_platform.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 #include "store/save_store.h"
@@ -21,6 +22,10 @@ namespace corelyn {
 namespace {
 
 constexpr std::string_view standard_stream = "-";
+
+// A file name in a message, quoted and cut as replay messages quote text, so that a name holding
+// control characters or megabytes cannot write to the terminal.
+std::string named(std::string_view file) { return replay::quoted_excerpt(file); }
 
 struct named_command {
     std::string_view option;
@@ -67,11 +72,11 @@ int write_output(file_system& files, std::filesystem::path const& store_file, st
     }
     std::error_code ec;
     if (std::filesystem::equivalent(file, store_file, ec)) {
-        streams.err << "corelyn: " << file << " is the save file itself; choose another file\n";
+        streams.err << "corelyn: " << named(file) << " is the save file itself; choose another file\n";
         return 1;
     }
     if (std::error_code const error = write_file(files, file, text, file_use::document)) {
-        streams.err << "corelyn: cannot write " << file << ": " << error.message() << '\n';
+        streams.err << "corelyn: cannot write " << named(file) << ": " << error.message() << '\n';
         return 1;
     }
     return 0;
@@ -121,18 +126,18 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
 {
     std::optional<std::string> const text = read_input(file, streams.in);
     if (!text) {
-        streams.err << "corelyn: cannot read " << file << '\n';
+        streams.err << "corelyn: cannot read " << named(file) << '\n';
         return 1;
     }
     if (text->size() > backup::max_document_bytes) {
-        streams.err << "corelyn: " << file << ": is larger than "
+        streams.err << "corelyn: " << named(file) << ": is larger than "
                     << backup::max_document_bytes / (1024 * 1024)
                     << " MiB, which no backup is; the save file is unchanged\n";
         return 2;
     }
     std::variant<backup::contents, backup::problem> const read = backup::from_json(*text);
     if (auto const* wrong = std::get_if<backup::problem>(&read)) {
-        streams.err << "corelyn: " << file << ": line " << wrong->line << ": ";
+        streams.err << "corelyn: " << named(file) << ": line " << wrong->line << ": ";
         if (!wrong->field.empty()) {
             streams.err << wrong->field << ": ";
         }
@@ -142,7 +147,7 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
     // A window training on the same store meanwhile would write its older values over the restore.
     int const lock = files.lock(store_file.parent_path() / store_lock_name);
     if (lock < 0) {
-        streams.err << "corelyn: cannot lock " << store_file.string() << ": " << std::strerror(errno)
+        streams.err << "corelyn: cannot lock " << named(store_file.string()) << ": " << std::strerror(errno)
                     << "; it is unchanged\n";
         return 1;
     }
@@ -150,7 +155,7 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
                                              file_use::app_data);
     files.close(lock);
     if (error) {
-        streams.err << "corelyn: cannot replace " << store_file.string() << ": " << error.message()
+        streams.err << "corelyn: cannot replace " << named(store_file.string()) << ": " << error.message()
                     << "; it is unchanged\n";
         return 1;
     }
@@ -182,7 +187,7 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
 
     std::optional<ini_document> const document = read_store(files, store_file);
     if (!document) {
-        streams.err << "corelyn: cannot read " << store_file.string() << '\n';
+        streams.err << "corelyn: cannot read " << named(store_file.string()) << '\n';
         return 1;
     }
     backup::collected const found = backup::collect(*document);
