@@ -597,8 +597,10 @@ private:
             constexpr std::size_t shown = 40;
             std::string const cut =
                 std::string(literal.substr(0, shown)) + (literal.size() > shown ? "..." : "");
-            return fail(path(), cut + " cannot be held exactly by a real number: it would read as " + exact_text(*number),
-                        true);
+            return fail(
+                path(),
+                cut + " cannot be held exactly by a real number: it would read as " + exact_text(*number),
+                true);
         }
         std::string_view const name =
             place_ == place::top ? top_fields[field_].name : day_fields[field_].name;
