@@ -21,6 +21,7 @@
 #include "platform/desktop/system_browser.h"
 #include "platform/common/web_share.h"
 #include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_house_ads.h"
 #include "platform/sdl/sdl_overlay.h"
@@ -135,6 +136,7 @@ private:
     std::vector<std::uint64_t> on_screen_overlays_;
     bool needs_repaint_ = true;
     bool quit_requested_ = false;
+    screen_saver_hold awake_;
     std::chrono::steady_clock::time_point next_deadline_;
     frame_counts counts_;
 };
