@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/replay/replay_platform.h"
+#include "core/quoted_text.h"
 
 namespace corelyn {
 
@@ -72,7 +72,6 @@ bool is_option_like(std::string_view arg) { return arg.starts_with('-') && arg !
 
 std::variant<command_line, usage_mistake> parse_command_line(std::vector<std::string_view> const& args)
 {
-    using replay::quoted_excerpt;
     command_line got;
     std::array<bool, option_specs.size()> seen{};
     bool options_ended = false;

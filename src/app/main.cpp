@@ -12,8 +12,8 @@
 #include "app/default_data_directory.h"
 #include "app/rooms.h"
 #include "app/store_commands.h"
+#include "core/quoted_text.h"
 #include "platform/desktop/reminder_delivery.h"
-#include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_process.h"
 #include "platform/sdl/sdl_loop.h"
 #include "platform/sdl/sdl_screenshot.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using corelyn::replay::quoted_excerpt;
+using corelyn::quoted_excerpt;
 
 // A mistake in the command line: the reason and where to read how to use it.
 int usage_error(std::string_view reason)
