@@ -1,8 +1,6 @@
 // Opens the SDL window, renderer and fonts, and runs one frame's input, drawing and pacing.
 #include "platform/sdl/sdl_platform.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <random>
 #include <thread>
@@ -11,6 +9,7 @@
 #include "platform/desktop/local_clock.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_png.h"
 #include "shell/links.h"
 
 namespace corelyn {
@@ -136,8 +135,7 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
         return nullptr;
     }
     // The icon art, for task bars and window switchers; without it they show a generic one.
-    surface_handle const icon(
-        IMG_Load((asset_dir / "images" / image_file_name(image::spr_icon, 0, 1)).string().c_str()));
+    surface_handle const icon = load_png(asset_dir / "images" / image_file_name(image::spr_icon, 0, 1));
     if (icon) {
         SDL_SetWindowIcon(made->window_.get(), icon.get());
     }
