@@ -2,6 +2,8 @@
 #include "app/store_commands.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <system_error>
@@ -73,11 +75,26 @@ int write_output(file_system& files, std::filesystem::path const& store_file, st
         streams.err << "corelyn: " << named(file) << " is the save file itself; choose another file\n";
         return 1;
     }
-    if (!replace_file(files, file, text)) {
-        streams.err << "corelyn: cannot write " << named(file) << '\n';
+    if (std::error_code const error = write_file(files, file, text, file_use::document)) {
+        streams.err << "corelyn: cannot write " << named(file) << ": " << error.message() << '\n';
         return 1;
     }
     return 0;
+}
+
+// Names the first few entries an export leaves out and counts the rest, so that a hand-made file
+// of a million bad keys cannot bury the terminal.
+void report_left_out(std::vector<backup::omitted> const& left_out, std::ostream& err)
+{
+    constexpr std::size_t named = 10;
+    for (std::size_t i = 0; i < left_out.size() && i < named; ++i) {
+        backup::omitted const& entry = left_out[i];
+        err << "corelyn: left out [" << entry.section << "] " << entry.key << ": " << entry.reason << '\n';
+    }
+    if (left_out.size() > named) {
+        std::size_t const more = left_out.size() - named;
+        err << "corelyn: left out " << more << " more " << (more == 1 ? "entry" : "entries") << '\n';
+    }
 }
 
 // The backup's text, at most one byte past the largest backup, or nothing if it cannot be read.
@@ -127,8 +144,19 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
         streams.err << wrong->reason << "; the save file is unchanged\n";
         return 2;
     }
-    if (!replace_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)))) {
-        streams.err << "corelyn: cannot replace " << named(store_file.string()) << "; it is unchanged\n";
+    // A window training on the same store meanwhile would write its older values over the restore.
+    int const lock = files.lock(store_file.parent_path() / store_lock_name);
+    if (lock < 0) {
+        streams.err << "corelyn: cannot lock " << named(store_file.string()) << ": " << std::strerror(errno)
+                    << "; it is unchanged\n";
+        return 1;
+    }
+    std::error_code const error = write_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)),
+                                             file_use::app_data);
+    files.close(lock);
+    if (error) {
+        streams.err << "corelyn: cannot replace " << named(store_file.string()) << ": " << error.message()
+                    << "; it is unchanged\n";
         return 1;
     }
     return 0;
@@ -146,6 +174,8 @@ std::optional<store_command> store_command_named(std::string_view option)
     return std::nullopt;
 }
 
+bool store_command_writes(store_command command) { return command == store_command::import_backup; }
+
 int run_store_command(store_command command, std::filesystem::path const& data_dir, std::string const& file,
                       command_streams streams)
 {
@@ -161,10 +191,7 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
         return 1;
     }
     backup::collected const found = backup::collect(*document);
-    for (backup::omitted const& entry : found.left_out) {
-        streams.err << "corelyn: left out [" << entry.section << "] " << entry.key << ": " << entry.reason
-                    << '\n';
-    }
+    report_left_out(found.left_out, streams.err);
     std::string text;
     switch (command) {
         case store_command::export_backup: text = backup::to_json(found.values); break;
