@@ -139,9 +139,10 @@ void shell::run_frame(frame_input const& input)
     each_live([this](controller& c) { run(c, [this](controller& self) { self.on_step(*this); }); });
     each_live([](controller& c) { ++c.age_; });
 
-    drawing_.items.clear();
-    canvas cv(drawing_, colour_, globals_, store_reader(store_));
-    each_live([&cv](controller const& c) { c.on_draw(cv); });
+    {
+        canvas cv(drawing_, colour_, globals_, store_reader(store_));
+        each_live([&cv](controller const& c) { c.on_draw(cv); });
+    }
 
     std::erase_if(controllers_, [](auto const& c) { return !c->alive_; });
 }

@@ -80,6 +80,8 @@ public:
     bool key(SDL_Keycode code) override;
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return revision_; }
+    // The shade over the whole canvas lets the screen show through; the card does not.
+    std::optional<box> opaque_area() const override;
 
 private:
     struct request {

@@ -65,6 +65,8 @@ bool house_banner_overlay::showing() const
     return look.banner && !look.panel;
 }
 
+box house_banner_overlay::extent() const { return as_box(banner_box); }
+
 void house_banner_overlay::draw(painter& p) const
 {
     box const strip = inset(as_box(banner_box), 12.0F);
@@ -100,6 +102,8 @@ bool house_panel_overlay::key(SDL_Keycode code)
     }
     return true;
 }
+
+box house_panel_overlay::extent() const { return as_box(panel_box); }
 
 void house_panel_overlay::draw(painter& p) const
 {

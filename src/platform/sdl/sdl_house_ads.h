@@ -22,6 +22,7 @@ public:
     bool key(SDL_Keycode) override { return false; }
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return showing() ? 1 : 0; }
+    box extent() const override;
 
 private:
     house_ads& ads_;
@@ -39,6 +40,9 @@ public:
     bool key(SDL_Keycode code) override;
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return showing() ? 1 : 0; }
+    box extent() const override;
+    // The panel is one opaque fill under its art.
+    std::optional<box> opaque_area() const override { return extent(); }
 
 private:
     house_ads& ads_;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "core/frame_input.h"
 #include "platform/sdl/sdl_paint.h"
@@ -29,6 +30,12 @@ public:
     virtual void draw(painter& p) const = 0;
     // Changes whenever what the overlay draws changes, so an unchanged frame is not drawn again.
     virtual std::uint64_t revision() const = 0;
+    // Where the overlay draws while it shows, in canvas units: a change of it repaints this much
+    // of the window. By default anywhere on the canvas.
+    virtual box extent() const { return {0, 0, canvas_width, canvas_height}; }
+    // Where it covers the canvas with opaque pixels while it shows, so that a change of the
+    // screen's drawing there cannot be seen and is not drawn. By default nowhere.
+    virtual std::optional<box> opaque_area() const { return std::nullopt; }
 };
 
 // Where an overlay stands among the others.
