@@ -22,6 +22,7 @@ usr=$root/usr
 for file in \
   bin/corelyn \
   share/corelyn/snd_click.wav \
+  share/corelyn/snd_rest_over.wav \
   share/corelyn/fonts/DejaVuSans.ttf \
   share/corelyn/fonts/DejaVuSans-Bold.ttf \
   share/corelyn/images/spr_icon_0@1x.png \

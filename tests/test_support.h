@@ -49,7 +49,14 @@ public:
 
 class recording_platform final : public platform {
 public:
-    void play(sound) override { ++clicks; }
+    void play(sound s) override
+    {
+        if (s == sound::snd_click) {
+            ++clicks;
+        } else {
+            ++rest_overs;
+        }
+    }
     date_time now() override { return clock; }
     void open_url(std::string_view address) override { urls.emplace_back(address); }
     void keep_screen_on() override { ++screen_on; }
@@ -70,6 +77,7 @@ public:
     date_time clock = make_date_time({2026, 12, 23}, 9, 30);
     bool ios = false;
     int clicks = 0;
+    int rest_overs = 0;
     int screen_on = 0;
     std::vector<std::string> urls;
     std::vector<dialog> dialogs;  // request n is dialogs[n - 1]

@@ -223,7 +223,8 @@ TEST(dialog_panel, answers_each_request_in_turn_by_keyboard_and_keypad)
     std::vector<dialog_answer> answers;
     dialog_panel panel([&answers](dialog_answer const& a) { answers.push_back(a); });
     EXPECT_FALSE(panel.showing());
-    EXPECT_FALSE(panel.key(SDLK_RETURN)) << "a closed panel takes no key";
+    EXPECT_FALSE(panel.key(SDLK_1)) << "a closed panel takes no key";
+    EXPECT_FALSE(panel.focus(focus_key::press));
     int const first = panel.open("How many?", 10);
     int const second = panel.open("And now?", 3);
     EXPECT_TRUE(panel.showing());
@@ -232,7 +233,7 @@ TEST(dialog_panel, answers_each_request_in_turn_by_keyboard_and_keypad)
     panel.key(SDLK_2);
     panel.key(SDLK_BACKSPACE);
     EXPECT_TRUE(panel.press({5, 5})) << "modal: a press beside the panel is taken and does nothing";
-    panel.key(SDLK_KP_ENTER);
+    panel.focus(focus_key::press);  // Return, with the focus on OK
     ASSERT_EQ(answers.size(), 1U);
     EXPECT_EQ(answers[0], (dialog_answer{first, true, 7}));
 
@@ -256,6 +257,40 @@ TEST(dialog_panel, answers_each_request_in_turn_by_keyboard_and_keypad)
     panel.open("Again?", 10);
     panel.key(SDLK_ESCAPE);
     EXPECT_EQ(answers.back(), (dialog_answer{3, false, 0}));
+}
+
+TEST(dialog_panel, focus_keys_press_the_focused_key_and_typing_brings_the_focus_back_to_ok)
+{
+    std::vector<dialog_answer> answers;
+    dialog_panel panel([&answers](dialog_answer const& a) { answers.push_back(a); });
+    panel.open("How many?", 10);
+    auto const focused_key = [&panel] {
+        auto const at = panel.focus_state().focused();
+        return at ? dialog_key_at(dialog_focus_targets()[*at].band.centre()) : std::nullopt;
+    };
+    EXPECT_EQ(focused_key(), dialog_key::ok);
+
+    panel.show_focus(true);
+    for (focus_key k : {focus_key::left, focus_key::up, focus_key::up, focus_key::press}) {
+        panel.focus(k);  // Cancel, then "-" above it, then "7": pressed as a press on its middle
+    }
+    EXPECT_EQ(focused_key(), dialog_key::d7);
+    panel.focus(focus_key::press);
+    panel.key(SDLK_5);
+    EXPECT_EQ(focused_key(), dialog_key::ok) << "typing brings the focus back to OK";
+    panel.focus(focus_key::press);
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0].number, 775);
+
+    // The next request starts on OK again; Tab walks the keys in reading order and wraps.
+    panel.open("And now?", 3);
+    panel.focus(focus_key::next);
+    EXPECT_EQ(focused_key(), dialog_key::d1);
+    panel.focus(focus_key::previous);
+    panel.focus(focus_key::previous);
+    EXPECT_EQ(focused_key(), dialog_key::cancel);
+    panel.focus(focus_key::press);
+    EXPECT_EQ(answers.back(), (dialog_answer{2, false, 0}));
 }
 
 // Pixels of a screenshot, read back from the PNG it wrote.

@@ -124,6 +124,7 @@ corelyn::replay::screenshot_writer screenshots()
         if (shown.dialog) {
             over.dialog = corelyn::dialog_showing{shown.dialog->prompt, shown.dialog->preset};
         }
+        over.focus = shown.focus;
         return (*camera)->shoot(file, drawing, over);
     };
 }

@@ -2,12 +2,14 @@
 // and the compile-time checks that a screen's bands never overlap and its images fit their bands.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstddef>
 #include <optional>
 
 #include "core/drawing.h"
+#include "core/focus.h"
 #include "core/frame_input.h"
 
 namespace corelyn {
@@ -96,6 +98,29 @@ constexpr bool images_fit_their_bands(std::array<button<Action>, n> const& rows)
         }
     }
     return true;
+}
+
+// The points of the band that lie on the canvas: where a press can land in it.
+constexpr canvas_area on_canvas(band b)
+{
+    auto const from = [](span s) { return static_cast<int>(std::max(s.first(), 0LL)); };
+    auto const to = [](span s, int size) { return static_cast<int>(std::min(s.last(), size - 1LL)); };
+    int const left = from(b.x);
+    int const top = from(b.y);
+    return {left, top, to(b.x, canvas_width) - left + 1, to(b.y, canvas_height) - top + 1};
+}
+
+// A row as the keyboard's focus sees it: its band, and its picture where it has one.
+template <class Action>
+constexpr focus_target focus_target_of(button<Action> const& row)
+{
+    canvas_area const area = on_canvas(row.area);
+    canvas_area outline = area;
+    if (row.picture) {
+        image_info const& art = info(*row.picture);
+        outline = {row.x - art.width / 2, row.y - art.height / 2, art.width, art.height};
+    }
+    return {area, outline, row.needs == arming_need::armed};
 }
 
 }  // namespace corelyn

@@ -39,6 +39,16 @@ public:
         return out;
     }
 
+    std::vector<focus_target> focus_targets() const final
+    {
+        std::vector<focus_target> out;
+        out.reserve(rows_.size());
+        for (row const& r : rows_) {
+            out.push_back(focus_target_of(r));
+        }
+        return out;
+    }
+
 protected:
     // arming_timer names the timer that arms the screen, or nothing for a screen without arming.
     screen(kind k, std::span<row const> rows, std::optional<int> arming_timer)
@@ -88,6 +98,7 @@ private:
         if (takes(p)) {
             for (row const& r : rows_) {
                 if (r.area.holds(p) && (r.needs == arming_need::at_once || armed())) {
+                    s.band_pressed(focus_target_of(r));
                     act(s, r.action);
                 }
             }

@@ -33,6 +33,7 @@ void shell::run(controller& c, Handler&& handler)
 void shell::adopt(std::unique_ptr<controller> made)
 {
     controller& c = *made;
+    c.serial_ = ++last_serial_;
     controllers_.push_back(std::move(made));
     if (observer_ != nullptr) {
         observer_->created(c);
@@ -101,6 +102,7 @@ void shell::settle()
 void shell::run_frame(frame_input const& input)
 {
     ++frame_;
+    pressed_.clear();
     if (!launched_) {
         launched_ = true;
         launch();
@@ -198,6 +200,22 @@ int shell::choose(int count)
         r = random_();
     } while (r >= limit);
     return static_cast<int>(r % bound);
+}
+
+screen_buttons shell::buttons() const
+{
+    screen_buttons out;
+    for (auto const& c : controllers_) {
+        if (!c->alive_) {
+            continue;
+        }
+        std::vector<focus_target> targets = c->focus_targets();
+        if (!targets.empty()) {
+            assert(out.buttons.empty() && "one screen shows at a time");
+            out = {c->serial_, std::move(targets)};
+        }
+    }
+    return out;
 }
 
 std::vector<controller const*> shell::live() const

@@ -19,6 +19,7 @@ void session::run_frame(frame_input const& input)
 {
     device_.begin_frame(app_.frame() + 1);
     app_.run_frame(input);
+    focus_.show(app_.buttons());
     if (after_frame_) {
         after_frame_();
     }
@@ -68,6 +69,14 @@ std::optional<command_failure> session::run(command const& what)
                 run_frame(input);
                 return std::nullopt;
             },
+            [&](send_key const& k) -> outcome {
+                frame_input input;
+                if (auto const p = focus_.key(k.key)) {
+                    input.presses.push_back(*p);
+                }
+                run_frame(input);
+                return std::nullopt;
+            },
             [&](set_ad_status const& a) -> outcome {
                 device_.set_ad_status(a.status);
                 return std::nullopt;
@@ -76,7 +85,7 @@ std::optional<command_failure> session::run(command const& what)
                 if (!shoot_) {
                     return std::nullopt;
                 }
-                if (auto error = shoot_(t.file, app_.drawing(), {device_.oldest_open_dialog()})) {
+                if (auto error = shoot_(t.file, app_.drawing(), {device_.oldest_open_dialog(), focus_.ring()})) {
                     return command_failure{1, std::move(*error)};
                 }
                 return std::nullopt;

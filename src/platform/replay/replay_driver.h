@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/drawing.h"
+#include "core/focus.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_script.h"
 #include "shell/shell.h"
@@ -19,6 +20,8 @@ namespace corelyn::replay {
 // What a window would show over the screen's own drawing.
 struct overlays_showing {
     std::optional<open_dialog> dialog;
+    // The focus ring, once a key line has shown it, around this button.
+    std::optional<focus_target> focus{};
 };
 
 // Writes a PNG of a frame as the window shows it; returns what went wrong, or nothing.
@@ -53,6 +56,8 @@ public:
     [[nodiscard]] shell const& app() const { return app_; }
     [[nodiscard]] save_store const& store() const { return store_; }
     [[nodiscard]] bool dialog_open() const { return device_.oldest_open_dialog().has_value(); }
+    // The keyboard's focus, as the window would hold it after the frames run so far.
+    [[nodiscard]] focus_ring const& focus() const { return focus_; }
 
 private:
     void run_frame(frame_input const& input);
@@ -60,6 +65,7 @@ private:
     replay_platform device_;
     save_store store_;
     shell app_;
+    focus_ring focus_;
     std::function<void()> after_frame_;
     std::function<bool()> stop_;
     bool stopped_ = false;

@@ -2,6 +2,9 @@
 #include "platform/sdl/sdl_house_ads.h"
 
 #include <string_view>
+#include <vector>
+
+#include "platform/sdl/sdl_focus.h"
 
 namespace corelyn {
 namespace {
@@ -24,6 +27,19 @@ box as_box(ad_box b)
 {
     return {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.width),
             static_cast<float>(b.height)};
+}
+
+canvas_area area_of(ad_box b) { return {b.x, b.y, b.width, b.height}; }
+
+// The close button is a disc in the middle of its box; the action a pill filling its box.
+constexpr int close_radius = 30;
+constexpr canvas_area close_disc{close_box.x + close_box.width / 2 - close_radius,
+                                 close_box.y + close_box.height / 2 - close_radius, 2 * close_radius,
+                                 2 * close_radius};
+
+std::vector<focus_target> panel_buttons()
+{
+    return {{area_of(close_box), close_disc, false}, {area_of(action_box), area_of(action_box), false}};
 }
 
 box inset(box b, float by) { return {b.x + by, b.y + by, b.w - 2.0F * by, b.h - 2.0F * by}; }
@@ -93,6 +109,28 @@ bool house_panel_overlay::press(point p)
     return true;
 }
 
+void house_panel_overlay::show_focus(bool shown)
+{
+    if (ring_.visible() != shown) {
+        ring_.set_visible(shown);
+        ++revision_;
+    }
+}
+
+bool house_panel_overlay::focus(focus_key k)
+{
+    if (!showing()) {
+        return false;
+    }
+    // One panel a run: the focus starts on its close button and stays its own.
+    ring_.show(1, panel_buttons());
+    if (auto const p = ring_.key(k)) {
+        ads_.press(*p);
+    }
+    ++revision_;
+    return true;
+}
+
 bool house_panel_overlay::key(SDL_Keycode code)
 {
     if (code == SDLK_ESCAPE) {
@@ -109,7 +147,7 @@ void house_panel_overlay::draw(painter& p) const
     box const close = as_box(close_box);
     float const cx = close.x + close.w / 2.0F;
     float const cy = close.y + close.h / 2.0F;
-    circle(p, cx, cy, 30.0F, faint_white);
+    circle(p, cx, cy, static_cast<float>(close_radius), faint_white);
     centred(p, label_font, palette::white, cx, cy, cross);
 
     card(p, {60.0F, 160.0F, 520.0F, 540.0F}, 46.0F, palette::white);
@@ -125,6 +163,11 @@ void house_panel_overlay::draw(painter& p) const
     p.round_box({action.x, action.y + 4.0F, action.w, action.h}, action.h / 2.0F, shadow);
     p.round_box(action, action.h / 2.0F, palette::teal);
     centred(p, label_font, palette::white, 320.0F, action.y + action.h / 2.0F, "Get the Full Version");
+
+    if (auto const focused = ring_.ring()) {
+        box const outline = box_of(focused->outline);
+        draw_focus_ring(p, outline, pill_radius(outline), palette::white);
+    }
 }
 
 }  // namespace corelyn

@@ -20,6 +20,8 @@ public:
     bool modal() const override { return false; }
     bool press(point p) override { return ads_.press(p); }
     bool key(SDL_Keycode) override { return false; }
+    bool focus(focus_key) override { return false; }
+    void show_focus(bool) override {}
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return showing() ? 1 : 0; }
 
@@ -37,11 +39,16 @@ public:
     bool press(point p) override;
     // Escape closes the panel, as its close button does.
     bool key(SDL_Keycode code) override;
+    // The focus moves between the close button and the action, starting on close.
+    bool focus(focus_key k) override;
+    void show_focus(bool shown) override;
     void draw(painter& p) const override;
-    std::uint64_t revision() const override { return showing() ? 1 : 0; }
+    std::uint64_t revision() const override { return showing() ? revision_ + 1 : 0; }
 
 private:
     house_ads& ads_;
+    focus_ring ring_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace corelyn

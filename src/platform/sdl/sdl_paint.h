@@ -46,6 +46,7 @@ struct box {
     float y;
     float w;
     float h;
+    bool operator==(box const&) const = default;
     bool holds(point p) const
     {
         auto const px = static_cast<float>(p.x);
@@ -76,8 +77,12 @@ public:
     void fill(box area, SDL_Color tint);
     // A rounded box with smooth edges, made once per size and colour and then copied.
     void round_box(box area, float radius, SDL_Color tint);
+    // The same box's edge alone, thickness units wide inside its outline.
+    void round_frame(box area, float radius, float thickness, SDL_Color tint);
     void text(int font, SDL_Color tint, align alignment, float x, float y, std::string_view text);
     text_size measure(int font, std::string_view line) const { return text_.measure(font, line); }
+    // Where an item of a draw list lies, in canvas units.
+    box extent(draw_item const& item) const;
     float line_skip(int font) const { return text_.line_skip(font); }
 
     // Gives back textures not used for a while; called after a frame has been presented.
@@ -90,11 +95,13 @@ public:
 
 private:
     SDL_Rect bounds(draw_item const& item) const;
+    void rounded(box area, float radius, int thickness_px, SDL_Color tint);
 
     struct shape_key {
         int w;
         int h;
         int radius;
+        int thickness;  // 0 for a filled box
         std::uint32_t rgba;
         bool operator==(shape_key const&) const = default;
     };
@@ -102,7 +109,8 @@ private:
         std::size_t operator()(shape_key const& k) const
         {
             return std::hash<std::uint64_t>{}((std::uint64_t(k.w) << 48) ^ (std::uint64_t(k.h) << 32) ^
-                                              (std::uint64_t(k.radius) << 24) ^ k.rgba);
+                                              (std::uint64_t(k.radius) << 24) ^
+                                              (std::uint64_t(k.thickness) << 40) ^ k.rgba);
         }
     };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/drawing.h"
+#include "core/focus.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_paint.h"
 
@@ -23,6 +24,8 @@ struct dialog_showing {
 // What stands over the screen's own drawing.
 struct overlays_showing {
     std::optional<dialog_showing> dialog;
+    // The keyboard's focus ring, around this button.
+    std::optional<focus_target> focus{};
 };
 
 // Draws frames exactly as the window does, on a canvas-sized surface at a whole pixel scale.
