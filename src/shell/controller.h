@@ -76,8 +76,6 @@ public:
     virtual std::vector<band> bands() const { return {}; }
     // The same bands as a keyboard's focus moves through them.
     virtual std::vector<focus_target> focus_targets() const { return {}; }
-    // Told apart from every other controller of the run, also one of the same kind in its place.
-    std::uint64_t serial() const { return serial_; }
 
     virtual void on_create(shell&) {}
     virtual void on_timer(shell&, int /*timer*/) {}
@@ -96,7 +94,7 @@ private:
     std::array<int, 2> timers_{0, 0};         // frames left; 0 is not running
     std::array<long, 2> timer_set_in_{0, 0};  // the frame in which each timer was last set
     long age_ = 0;
-    std::uint64_t serial_ = 0;
+    std::uint64_t serial_ = 0;  // told apart from every other controller of the run
     bool alive_ = true;
 };
 

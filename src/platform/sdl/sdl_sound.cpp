@@ -51,8 +51,7 @@ std::vector<Uint8> load(std::filesystem::path const& file, SDL_AudioSpec const& 
     return samples;
 }
 
-}  // namespace
-
+// The file each sound is played from, in the asset directory.
 char const* sound_file(sound s)
 {
     switch (s) {
@@ -61,6 +60,8 @@ char const* sound_file(sound s)
     }
     return "";
 }
+
+}  // namespace
 
 sound_player::sound_player(std::filesystem::path asset_dir) : dir_(std::move(asset_dir)) {}
 

@@ -13,9 +13,6 @@
 
 namespace corelyn {
 
-// The file each sound is played from, in the asset directory.
-char const* sound_file(sound s);
-
 // Opens the audio device at the first sound, not at start, and closes it again after a while of
 // silence, so an idle app has no audio thread waking it and starts sooner. A sound that starts
 // while another still plays is mixed into it, so a click never cuts the rest's chime short. No
