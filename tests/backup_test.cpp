@@ -1,5 +1,5 @@
 // Tests for backing up and restoring the store: exact round trips, refused backups, hand-edited files.
-#include "platform/desktop/backup.h"
+#include "backup/backup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/store_commands.h"
 #include "core/date_time.h"
-#include "platform/desktop/store_commands.h"
+#include "platform/replay/replay_platform.h"
 #include "store/ini_text.h"
 #include "store/keys.h"
 #include "store/save_store.h"
@@ -195,8 +196,8 @@ TEST_P(backup_refused, with_its_line_and_field_and_the_store_unchanged)
 
     command_result const result = run(store_command::import_backup, dir.path(), file.string());
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.err,
-              "corelyn: " + file.string() + ": " + GetParam().message + "; the save file is unchanged\n");
+    EXPECT_EQ(result.err, "corelyn: " + replay::quoted_excerpt(file.string()) + ": " + GetParam().message +
+                              "; the save file is unchanged\n");
     EXPECT_EQ(read_text(store_file), before);
     EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"backup.json", std::string(store_file_name)}));
 }
@@ -279,7 +280,7 @@ TEST(backup_refused, with_a_100_mb_string)
     }
     command_result const result = run(store_command::import_backup, dir.path(), file.string());
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.err, "corelyn: " + file.string() +
+    EXPECT_EQ(result.err, "corelyn: " + replay::quoted_excerpt(file.string()) +
                               ": is larger than 32 MiB, which no backup is; the save file is unchanged\n");
     EXPECT_EQ(read_text(store_file), "[save1]\nDay=1\n");
 }

@@ -53,12 +53,26 @@ expect data-dir-under-a-file 2 '' '^corelyn: cannot use data directory "[^"]*/a-
 expect data-dir-is-a-file 2 '' "^corelyn: cannot use data directory" -- "$app" --data-dir "$scratch/a-file" --replay "$scratch/launch.script"
 ! grep -q usage "$scratch/err"
 verdict $? reason-alone "a reason that is not about usage came with the usage text"
+# Without --data-dir the app keeps its files under the user's data directory.
+expect default-data-dir-under-home 0 '^day,date,sit-ups' '' -- env -u XDG_DATA_HOME HOME="$scratch/home" "$app" --export-csv -
+test -d "$scratch/home/.local/share/corelyn/dud-azevazo"
+verdict $? default-data-dir-made-under-home "no data directory under \$HOME/.local/share"
+expect default-data-dir-under-xdg 0 '^day,date,sit-ups' '' -- env XDG_DATA_HOME="$scratch/xdg" HOME="$scratch/home" "$app" --export-csv -
+test -d "$scratch/xdg/corelyn/dud-azevazo"
+verdict $? default-data-dir-made-under-xdg "no data directory under \$XDG_DATA_HOME"
+expect relative-xdg-is-ignored 0 '^day,date,sit-ups' '' -- env XDG_DATA_HOME=relative HOME="$scratch/home2" "$app" --export-csv -
+test -d "$scratch/home2/.local/share/corelyn/dud-azevazo" && [ ! -e relative ]
+verdict $? relative-xdg-made-under-home "a relative XDG_DATA_HOME was used"
+expect no-home 2 '' '^corelyn: cannot find a data directory: neither XDG_DATA_HOME nor HOME is set$' -- env -u XDG_DATA_HOME -u HOME "$app" --export-csv -
 expect missing-script 2 '' '^replay: cannot read "[^"]*none.script": No such file or directory$' -- "$app" --replay "$scratch/none.script"
 expect script-is-a-directory 2 '' '^replay: cannot read "[^"]*": Is a directory$' -- "$app" --replay "$scratch"
 expect bad-script-line 2 '' '^replay: line 2: unknown command "bounce"' -- "$app" --replay "$scratch/bad.script"
 printf 'wait 1000000001\n' > "$scratch/long-wait.script"
 expect wait-over-a-year 2 '' '^replay: line 1: wait takes a whole number of frames from 0 to 1000000000 \(about a year\)$' -- "$app" --replay "$scratch/long-wait.script"
 stdin="$scratch/launch.script" expect script-from-stdin 0 '^1 create menu_screen$' '' -- "$app" --replay -
+# A script is bounded as a save file is, so an endless source ends the run instead of the memory.
+expect endless-device-script 2 '' '^replay: cannot read "/dev/zero": longer than 64 MiB$' -- "$app" --replay /dev/zero
+expect endless-pipe-script 2 '' '^replay: cannot read "-": longer than 64 MiB$' -- bash -c 'yes | "$1" --replay -' _ "$app"
 
 # Bytes from the script reach the terminal escaped and cut short, never as they stand.
 { printf 'wait 1\n\033[2J\000'; head -c 100000 /dev/zero | tr '\0' x; printf '\n'; } > "$scratch/hostile.script"
@@ -110,6 +124,17 @@ for signal in TERM INT HUP; do
 done
 set +m
 
+# A signal while the script's FIFO waits for a writer ends the run as the signal does.
+mkfifo "$scratch/script.fifo"
+"$app" --replay "$scratch/script.fifo" > /dev/null 2> "$scratch/err" &
+pid=$!
+sleep 0.5
+kill -s TERM $pid
+wait $pid
+code=$?
+[ $code -eq 143 ] && [ ! -s "$scratch/err" ]
+verdict $? signal-while-opening-the-script "exit $code (wanted 143)"
+
 # A FIFO in the save file's place neither hangs the launch nor is replaced.
 mkdir -p "$scratch/fifo"
 mkfifo "$scratch/fifo/savedata.ini"
@@ -160,8 +185,29 @@ if command -v rsvg-convert > /dev/null && ! rsvg-convert "$scratch/chart.svg" -o
   echo "FAIL export-chart: the chart does not render"
   failures=$((failures + 1))
 fi
+# Hand-edited dates with what XML forbids, and sums past the largest number: the chart still reads
+# as XML and renders.
+mkdir "$scratch/hostile-history"
+printf '[save1]\nDay=3\n[Date]\n0="5/3\357\277\276"\n1="\357\277\277"\n2="\357\267\220<&>"\n[Dailytotal]\n0=1.7e308\n1=1.5e308\n2=12\n' \
+  > "$scratch/hostile-history/savedata.ini"
+expect hostile-chart 0 '' '' -- timeout 20 "$app" --data-dir "$scratch/hostile-history" --export-chart "$scratch/hostile.svg"
+grep -q '3 training days, ∞ sit-ups' "$scratch/hostile.svg" && ! grep -q "$(printf '\357\277[\276\277]')" "$scratch/hostile.svg" \
+  && { ! command -v xmllint > /dev/null || xmllint --noout "$scratch/hostile.svg" 2> "$scratch/err"; } \
+  && { ! command -v rsvg-convert > /dev/null || rsvg-convert "$scratch/hostile.svg" -o "$scratch/hostile.png" 2> "$scratch/err"; }
+verdict $? hostile-chart-is-xml "the chart is not well-formed or does not render"
 printf '{"format": "corelyn-backup", "version": 1,\n "progress": 140}\n' > "$scratch/bad.json"
-expect import-refused 2 '' "^corelyn: $scratch/bad.json: line 2: progress: 140 is not a progress code; the save file is unchanged$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/bad.json"
-expect import-missing-file 1 '' "^corelyn: cannot read $scratch/none.json$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/none.json"
+expect import-refused 2 '' "^corelyn: \"$scratch/bad.json\": line 2: progress: 140 is not a progress code; the save file is unchanged$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/bad.json"
+expect import-missing-file 1 '' "^corelyn: cannot read \"$scratch/none.json\"$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/none.json"
+
+# A file name in a store command's message is quoted and cut, as replay messages quote text.
+hostile_name="$scratch/missing/$(printf '\033[2J\nx')$(head -c 100000 /dev/zero | tr '\0' x)"
+for option in --export --export-csv --export-chart --import; do
+  "$app" --data-dir "$scratch/copy" "$option" "$hostile_name" > /dev/null 2> "$scratch/err"
+  code=$?
+  [ $code -eq 1 ] && [ "$(wc -c < "$scratch/err")" -le 300 ] && [ "$(wc -l < "$scratch/err")" -eq 1 ] \
+    && ! grep -q "$(printf '\033')" "$scratch/err" \
+    && grep -q '^corelyn: cannot [a-z]* "[^"]*\\u001b\[2J\\nx*" (and [0-9]* more bytes)' "$scratch/err"
+  verdict $? "hostile-name$option" "exit $code, $(wc -c < "$scratch/err") bytes of message"
+done
 
 [ "$failures" -eq 0 ]

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "app_fixture.h"
 #include "core/focus.h"
 #include "platform/replay/replay_driver.h"
@@ -16,7 +17,7 @@ namespace {
 
 focus_target pill(int x, int y, int width, int height, bool waits = true)
 {
-    canvas_area const area{x, y, width, height};
+    rect const area = rect_at(x, y, width, height);
     return {area, area, waits};
 }
 
@@ -104,8 +105,9 @@ TEST(focus_ring, a_press_lands_on_the_middle_of_the_band_not_of_the_picture)
 {
     // A full-width band around a narrower picture, and a band one unit high.
     focus_ring ring;
-    ring.show(1, {{{0, 801, 640, 99}, {100, 810, 440, 80}, true}, {{5, 7, 3, 1}, {5, 7, 3, 1}, false}});
-    EXPECT_EQ(ring.key(focus_key::press), (point{319, 850}));
+    ring.show(1, {{rect_at(0, 801, 640, 99), rect_at(100, 810, 440, 80), true},
+                 {rect_at(5, 7, 3, 1), rect_at(5, 7, 3, 1), false}});
+    EXPECT_EQ(ring.key(focus_key::press), (point{320, 850}));
     ring.key(focus_key::next);
     EXPECT_EQ(ring.key(focus_key::press), (point{6, 7}));
 }
@@ -152,9 +154,9 @@ TEST(focus_shell, each_screen_offers_its_bands_and_a_new_one_of_the_same_kind_is
     screen_buttons const menu = run.app.buttons();
     ASSERT_EQ(menu.buttons.size(), 7U);
     // The training band spans the canvas; the ring goes round its picture.
-    EXPECT_EQ(menu.buttons[0], (focus_target{{0, 526, 640, 74}, {100, 542, 440, 56}, true}));
+    EXPECT_EQ(menu.buttons[0], (focus_target{rect_at(0, 526, 640, 74), rect_at(100, 542, 440, 56), true}));
     // The social page band is open to the right: it ends at the canvas's edge.
-    EXPECT_EQ(menu.buttons[4].band, (canvas_area{431, 816, 209, 84}));
+    EXPECT_EQ(menu.buttons[4].band, rect_at(431, 816, 209, 84));
 
     focus_ring ring;
     ring.show(menu);
@@ -188,7 +190,7 @@ TEST(focus_shell, only_a_band_that_takes_the_press_shows_pressed)
     EXPECT_TRUE(run.app.pressed().empty()) << "a press on the bound of two bands takes none";
     run.press(320, 780);
     ASSERT_EQ(run.app.pressed().size(), 1U);
-    EXPECT_EQ(run.app.pressed()[0].outline, (canvas_area{100, 752, 440, 56})) << "the record band";
+    EXPECT_EQ(run.app.pressed()[0].outline, rect_at(100, 752, 440, 56)) << "the record band";
     run.frames(1);
     EXPECT_TRUE(run.app.pressed().empty()) << "for the frame of the press only";
 }
@@ -203,7 +205,8 @@ TEST(focus_replay, a_key_press_is_a_press_on_the_middle_of_the_focused_band)
         // A key before the first frame finds no buttons. Before the arming the press only clicks;
         // then it takes the training band. On the overview the focus starts on start today, and
         // Down and Return take the main menu band below it.
-        "key Return\nkey Return\nwait 15\nkey Return\nkey Down\nkey Return\n", dir.path(), trace, errors);
+        "key Return\nkey Return\nwait 15\nkey Return\nkey Down\nkey Return\n", dir.path(), app_rooms, trace,
+        errors);
     ASSERT_EQ(code, 0) << errors.str();
     std::string const text = trace.str();
     EXPECT_EQ(text.find("\n1 click"), std::string::npos) << text;

@@ -5,6 +5,7 @@
 #include <streambuf>
 #include <string>
 
+#include "app/rooms.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_script.h"
@@ -46,6 +47,9 @@ TEST(replay_script, rejects_bad_lines_by_number)
         {"cancel 3", 1},
         {"ads status", 1},
         {"ads state Ready", 1},
+        // Only a mark at the very start is skipped; elsewhere it is part of a word.
+        {"wait 1\n\xEF\xBB\xBFwait 1", 2},
+        {" \xEF\xBB\xBFwait 1", 1},
         {"key", 1},
         {"key tab", 1},
         {"key Escape", 1},
@@ -81,6 +85,17 @@ TEST(replay_script, reads_every_command_and_skips_comments)
     EXPECT_EQ(std::get<wait_frames>(lines[9].what).frames, most_wait_frames);
     EXPECT_EQ(std::get<send_key>(lines[10].what).key, focus_key::previous);
     EXPECT_EQ(std::get<send_key>(lines[11].what).key, focus_key::press);
+}
+
+// Some editors begin every UTF-8 file with a byte-order mark.
+TEST(replay_script, a_byte_order_mark_before_line_one_is_skipped)
+{
+    auto const parsed = parse_script("\xEF\xBB\xBFwait 3\ndump\n");
+    ASSERT_TRUE(std::holds_alternative<script>(parsed));
+    auto const& lines = std::get<script>(parsed);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0].number, 1);
+    EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
 }
 
 TEST(replay_script, a_bad_word_comes_back_quoted_and_cut)
@@ -154,7 +169,7 @@ TEST(replay_driver, a_bad_script_runs_nothing)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("wait 5\npress 1\n", dir.path(), trace, errors), 2);
+    EXPECT_EQ(run_script("wait 5\npress 1\n", dir.path(), app_rooms, trace, errors), 2);
     EXPECT_EQ(trace.str(), "");
     EXPECT_EQ(errors.str(), "replay: line 2: usage: press X Y\n");
 }
@@ -164,7 +179,7 @@ TEST(replay_driver, an_answer_without_an_open_dialog_stops_the_run)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("wait 2\nanswer 5\nwait 1\n", dir.path(), trace, errors), 2);
+    EXPECT_EQ(run_script("wait 2\nanswer 5\nwait 1\n", dir.path(), app_rooms, trace, errors), 2);
     EXPECT_EQ(errors.str(), "replay: line 2: no dialog is open\n");
     EXPECT_EQ(trace.str().find("3 "), std::string::npos) << "nothing runs after the bad line";
 }
@@ -223,12 +238,12 @@ TEST(replay_driver, stops_between_frames_when_the_trace_fails_or_it_is_asked_to)
     failing_after dead(10);
     std::ostream trace(&dead);
     std::ostringstream errors;
-    EXPECT_EQ(run_script(script, dir.path(), trace, errors), 1);
+    EXPECT_EQ(run_script(script, dir.path(), app_rooms, trace, errors), 1);
     EXPECT_EQ(errors.str(), "") << "the caller knows why";
 
     std::ostringstream kept;
     int frames = 0;
-    EXPECT_EQ(run_script(script, dir.path(), kept, errors, [&] { return ++frames == 5; }), 1);
+    EXPECT_EQ(run_script(script, dir.path(), app_rooms, kept, errors, [&] { return ++frames == 5; }), 1);
     EXPECT_EQ(frames, 5);
 }
 
@@ -237,7 +252,7 @@ TEST(replay_driver, dump_before_any_frame_prints_nothing)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("dump\nwait 1\n", dir.path(), trace, errors), 0);
+    EXPECT_EQ(run_script("dump\nwait 1\n", dir.path(), app_rooms, trace, errors), 0);
     EXPECT_EQ(trace.str().rfind("1 room rm_start\n", 0), 0U);
 }
 

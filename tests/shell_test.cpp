@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/controller.h"
-#include "shell/menu_screen.h"
+#include "shell/room.h"
 #include "shell/shell.h"
 #include "shell/shell_observer.h"
 #include "store/save_store.h"
@@ -64,12 +64,36 @@ struct probe final : controller {
     bool lasting = false;
 };
 
+// What each room opens with here: a controller that does nothing, of the kind the app's room opens.
+struct stand_in final : controller {
+    stand_in(kind k, bool lasting) : controller(k), lasting(lasting) {}
+    bool outlives_rooms() const override { return lasting; }
+    bool lasting;
+};
+
+template <kind k, bool lasting = false>
+void open_stand_in(shell& s)
+{
+    s.create<stand_in>(k, lasting);
+}
+
+constexpr room_table stand_in_rooms{
+    .first_screens = {{
+        {room::rm_start, open_stand_in<kind::menu_screen>},
+        {room::rm_training, open_stand_in<kind::plan_screen>},
+        {room::rm_record, open_stand_in<kind::record_page>},
+        {room::rm_setting, open_stand_in<kind::settings_screen>},
+    }},
+    .create_lasting = open_stand_in<kind::oControl, true>,
+};
+static_assert(covers_in_order<room>(stand_in_rooms.first_screens));
+
 struct shell_test : ::testing::Test {
     testing::recording_platform device;
     testing::scratch_dir dir;
     save_store store{dir.path(), [this] { return device.clock; }};
     event_log trace;
-    shell app{device, store, &trace};
+    shell app{device, store, stand_in_rooms, &trace};
     std::vector<std::string> log;
 
     void frames(int n)
@@ -151,8 +175,8 @@ TEST_F(shell_test, a_room_change_waits_for_the_handler_to_finish)
     int const clicks_before = device.clicks;
     press(320, 100);
     EXPECT_EQ(events_in_handler, before);
-    // The unarmed menu clicked, and so did the probe after asking for the room change.
-    EXPECT_EQ(device.clicks - clicks_before, 2);
+    // The probe still clicks after asking for the room change.
+    EXPECT_EQ(device.clicks - clicks_before, 1);
     std::vector<std::string> const after(trace.events.begin() + static_cast<long>(before),
                                          trace.events.end());
     EXPECT_EQ(after, (std::vector<std::string>{"destroy menu_screen", "destroy plan_screen", "room rm_record",
@@ -167,6 +191,7 @@ TEST_F(shell_test, restart_ends_every_controller_and_begins_as_at_launch)
     lasting.lasting = true;
     auto& p = add(kind::reset_screen);
     app.g().progress = 533;
+    app.g().title = "Stays";
     p.pressed = [](shell& s, probe&) { s.restart(); };
     press(320, 100);
     std::vector<std::string> const tail(trace.events.end() - 8, trace.events.end());
@@ -174,7 +199,7 @@ TEST_F(shell_test, restart_ends_every_controller_and_begins_as_at_launch)
                                               "destroy share_post", "destroy reset_screen", "room rm_start",
                                               "create menu_screen", "create oControl"}));
     EXPECT_EQ(app.g().progress, 0);
-    EXPECT_EQ(app.g().title, "Dud Azevazo");
+    EXPECT_EQ(app.g().title, "");
     EXPECT_EQ(app.live().size(), 2U);
 }
 
@@ -207,6 +232,57 @@ TEST_F(shell_test, choices_repeat_for_the_same_seed)
     for (int pick : first) {
         EXPECT_GE(pick, 0);
         EXPECT_LT(pick, 16);
+    }
+}
+
+// The choices follow the platform's seed from the start, as a window's fresh seed each launch.
+TEST(shell_seed, the_platform_seeds_the_choices_at_launch)
+{
+    auto const picks = [](std::uint32_t seed) {
+        testing::recording_platform device;
+        device.seed = seed;
+        testing::scratch_dir dir;
+        save_store store{dir.path(), [&device] { return device.clock; }};
+        shell app{device, store, stand_in_rooms};
+        std::vector<int> chosen;
+        for (int i = 0; i < 20; ++i)
+            chosen.push_back(app.choose(16));
+        return chosen;
+    };
+    EXPECT_EQ(picks(11), picks(11));
+    EXPECT_NE(picks(11), picks(12));
+}
+
+// The choice is the generator's raw output mapped by the app's own rule, never a library's
+// distribution, so a seed gives the same choices with every standard library and in the web
+// build: below the largest multiple of count that 2^32 holds, the remainder; above it, the next
+// output. The figures come from the generator's definition, worked by hand.
+struct choice_case {
+    std::uint32_t seed;
+    int count;
+    std::vector<int> first;
+};
+
+TEST(shell_seed, choices_are_the_same_on_every_standard_library)
+{
+    for (choice_case const& c : std::vector<choice_case>{
+             {5489, 16, {12, 6, 14, 9, 12, 15, 5, 1, 10, 11}},
+             {7, 16, {15, 4, 9, 6, 3, 3, 7, 7, 12, 9}},
+             {5489, 5, {2, 2, 4, 0, 4, 1, 4, 0, 3, 3}},
+             {4294967295, 1000, {371, 978, 476, 639, 820, 800, 942, 114, 329, 32}},
+             // A quarter of all outputs lie above the last whole multiple: the first one is passed over.
+             {5489, 1610612736, {581869302, 545404204, 949333985, 1105349562, 1323567403, 418932835}},
+         }) {
+        SCOPED_TRACE(c.count);
+        testing::recording_platform device;
+        device.seed = c.seed;
+        testing::scratch_dir dir;
+        save_store store{dir.path(), [&device] { return device.clock; }};
+        shell app{device, store, stand_in_rooms};
+        std::vector<int> chosen;
+        for (std::size_t i = 0; i < c.first.size(); ++i)
+            chosen.push_back(app.choose(c.count));
+        EXPECT_EQ(chosen, c.first);
     }
 }
 

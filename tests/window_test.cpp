@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -141,6 +142,46 @@ TEST_F(fonts, numbers_and_counts_stand_clear_of_their_pictures)
     }
     // The day-done paragraph's six lines at y 350 end above the full version button at y 750.
     EXPECT_LT(350 + 6 * line_skip(3), 750 - 28);
+}
+
+// A package ships no fonts and takes the system's; a copy missing one font is no copy, and where
+// neither has them all the error names the app's own copy.
+TEST(font_directory, prefers_the_own_copy_and_takes_the_system_fonts_only_whole)
+{
+    enum class fonts_in { all, all_but_bold, none };
+    struct row {
+        fonts_in own;
+        fonts_in system;
+        bool picks_own;
+    };
+    constexpr std::array<row, 6> rows{{
+        {fonts_in::all, fonts_in::all, true},
+        {fonts_in::all, fonts_in::none, true},
+        {fonts_in::none, fonts_in::all, false},
+        {fonts_in::all_but_bold, fonts_in::all, false},
+        {fonts_in::none, fonts_in::all_but_bold, true},
+        {fonts_in::none, fonts_in::none, true},
+    }};
+    for (row const& r : rows) {
+        testing::scratch_dir const scratch;
+        auto const lay_out = [&scratch](std::string const& name, fonts_in what) {
+            std::filesystem::path const dir = scratch.path() / name;
+            std::filesystem::create_directory(dir);
+            for (font_spec const& spec : font_specs) {
+                bool const left_out =
+                    what == fonts_in::none || (what == fonts_in::all_but_bold && std::strstr(spec.file, "Bold"));
+                if (!left_out) {
+                    std::filesystem::copy_file(assets / "fonts" / spec.file, dir / spec.file,
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+            }
+            return dir;
+        };
+        std::filesystem::path const own = lay_out("own", r.own);
+        std::filesystem::path const system = lay_out("system", r.system);
+        EXPECT_EQ(font_directory(own, system), r.picks_own ? own : system)
+            << static_cast<int>(r.own) << " " << static_cast<int>(r.system);
+    }
 }
 
 TEST(canvas_view, letterboxes_and_maps_pixels_to_canvas_units)
@@ -389,7 +430,7 @@ TEST_F(screenshot, draws_images_unstretched_where_the_band_checks_put_them)
 TEST_F(screenshot, shows_an_open_dialog_over_the_screen)
 {
     draw_list drawing;
-    drawing.items.emplace_back(text_item{1, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"});
+    drawing.items.emplace_back(text_item{font::title, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"});
     surface_handle const plain = shoot(drawing, {});
     surface_handle const with_dialog = shoot(drawing, {dialog_showing{"How many sit ups can you do?", 10}});
     ASSERT_TRUE(plain && with_dialog);
@@ -440,7 +481,7 @@ TEST_F(screenshot, draws_the_focus_ring_round_a_picture_or_a_text_link)
     draw_list drawing;
     drawing.items.emplace_back(image_item{image::spr_training, 0, 320, 570});
     surface_handle const around_picture =
-        shoot(drawing, {std::nullopt, focus_target{{0, 526, 640, 74}, {100, 542, 440, 56}, true}});
+        shoot(drawing, {std::nullopt, focus_target{rect_at(0, 526, 640, 74), rect_at(100, 542, 440, 56), true}});
     ASSERT_TRUE(around_picture);
     // Four units wide, three outside the picture's left edge at x = 100.
     EXPECT_TRUE(is_ring(pixel(around_picture.get(), 95, 570)));
@@ -448,8 +489,8 @@ TEST_F(screenshot, draws_the_focus_ring_round_a_picture_or_a_text_link)
     EXPECT_FALSE(is_ring(pixel(around_picture.get(), 90, 570)));
 
     draw_list link;
-    link.items.emplace_back(text_item{3, align::centre, 510, 630, colour::black, "Next >>>"});
-    canvas_area const band{0, 601, 640, 98};
+    link.items.emplace_back(text_item{font::body, align::centre, 510, 630, colour::black, "Next >>>"});
+    rect const band = rect_at(0, 601, 640, 98);
     surface_handle const around_words = shoot(link, {std::nullopt, focus_target{band, band, true}});
     ASSERT_TRUE(around_words);
     int first_ring = -1;
@@ -519,6 +560,16 @@ protected:
     frame_input input_;
 };
 
+// Every launch asks for a seed; the window's are fresh, so the reminders' sayings vary.
+TEST_F(window_platform, seeds_are_fresh)
+{
+    std::set<std::uint32_t> seeds;
+    for (int i = 0; i < 4; ++i) {
+        seeds.insert(device_->random_seed());
+    }
+    EXPECT_GT(seeds.size(), 1U);
+}
+
 TEST_F(window_platform, presses_reach_the_screen_unless_the_dialog_is_open)
 {
     click({320, 850});
@@ -566,15 +617,15 @@ TEST_F(window_platform, presses_in_the_letterbox_are_no_presses_and_closing_quit
 
 // Two full-width bands around their pictures, as the set screen's tutorial and done.
 screen_buttons const two_bands{5,
-                               {{{0, 701, 640, 99}, {100, 710, 440, 80}, true},
-                                {{0, 801, 640, 99}, {100, 810, 440, 80}, true}}};
+                               {{rect_at(0, 701, 640, 99), rect_at(100, 710, 440, 80), true},
+                                {rect_at(0, 801, 640, 99), rect_at(100, 810, 440, 80), true}}};
 
 TEST_F(window_platform, return_and_space_press_the_focused_band_and_a_held_return_presses_once)
 {
     device_->show_buttons(two_bands, {});
     key(SDLK_RETURN);
     ASSERT_TRUE(device_->poll(input_));
-    EXPECT_EQ(input_.presses, (std::vector<point>{{319, 750}}));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 750}}));
 
     key(SDLK_TAB);
     key(SDLK_RETURN, KMOD_NONE, true);
@@ -584,7 +635,7 @@ TEST_F(window_platform, return_and_space_press_the_focused_band_and_a_held_retur
     key(SDLK_DOWN);
     key(SDLK_a);
     ASSERT_TRUE(device_->poll(input_));
-    EXPECT_EQ(input_.presses, (std::vector<point>{{319, 850}, {319, 750}}));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 850}, {320, 750}}));
     EXPECT_EQ(device_->focus().focused(), 1U);
 
     click({320, 100});
@@ -655,7 +706,7 @@ TEST_F(window_platform, a_pressed_button_shows_darker_as_it_was_for_a_moment_ove
     ASSERT_LT(std::abs(shown_at(tick) - plain), 10);
     device_->present(done);
     // The done band takes the press that brings up the next screen.
-    device_->show_buttons({6, {}}, {{{0, 801, 640, 99}, {100, 810, 440, 80}, true}});
+    device_->show_buttons({6, {}}, {{rect_at(0, 801, 640, 99), rect_at(100, 810, 440, 80), true}});
     device_->present(go_on);
     EXPECT_LT(shown_at(body), plain - 30) << "pressed: darker";
     EXPECT_GT(shown_at(tick), shown_at(body) + 20) << "and still done, not yet continue";

@@ -143,11 +143,14 @@ static_assert(every_image_has_a_frame_and_a_size(), "every image has at least on
 
 constexpr image_info const& info(image id) { return image_table[static_cast<std::size_t>(id)]; }
 
-// Four fonts by number: 0 large numbers, 1 screen title, 2 labels, 3 body text.
-inline constexpr int font_count = 4;
+// The four fonts; traces and dumps give each by its number, 0 to 3 in this order.
+enum class font { numbers, title, label, body, count };
+inline constexpr std::size_t font_count = enum_count<font>;
+
+constexpr int number_of(font f) { return static_cast<int>(f); }
 
 struct text_item {
-    int font;
+    corelyn::font font;
     align alignment;
     int x;
     int y;

@@ -21,12 +21,7 @@ std::size_t start_of(std::vector<focus_target> const& buttons)
 }
 
 // Twice the centre, so that halves stay whole.
-int twice_centre(int from, int length) { return 2 * from + length; }
-
-bool spans_overlap(int a_from, int a_length, int b_from, int b_length)
-{
-    return a_from < b_from + b_length && b_from < a_from + a_length;
-}
+int twice_centre(span s) { return s.first + s.last; }
 
 }  // namespace
 
@@ -67,23 +62,22 @@ void focus_ring::focus(std::size_t index)
 
 std::optional<std::size_t> focus_ring::toward(focus_key k) const
 {
-    canvas_area const from = buttons_[focused_].outline;
+    rect const from = buttons_[focused_].outline;
     bool const vertical = k == focus_key::up || k == focus_key::down;
     int const sign = k == focus_key::down || k == focus_key::right ? 1 : -1;
     std::optional<std::size_t> best;
     std::tuple<int, int> best_distance{};
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        canvas_area const to = buttons_[i].outline;
-        int const along = vertical ? twice_centre(to.y, to.height) - twice_centre(from.y, from.height)
-                                   : twice_centre(to.x, to.width) - twice_centre(from.x, from.width);
-        int const across = vertical ? twice_centre(to.x, to.width) - twice_centre(from.x, from.width)
-                                    : twice_centre(to.y, to.height) - twice_centre(from.y, from.height);
-        bool const lines_up = vertical ? spans_overlap(from.x, from.width, to.x, to.width)
-                                       : spans_overlap(from.y, from.height, to.y, to.height);
-        if (i == focused_ || along * sign <= 0 || !lines_up) {
+        rect const to = buttons_[i].outline;
+        span const from_along = vertical ? from.y : from.x;
+        span const from_across = vertical ? from.x : from.y;
+        span const to_along = vertical ? to.y : to.x;
+        span const to_across = vertical ? to.x : to.y;
+        int const along = (twice_centre(to_along) - twice_centre(from_along)) * sign;
+        if (i == focused_ || along <= 0 || !from_across.overlaps(to_across)) {
             continue;
         }
-        std::tuple<int, int> const distance{along * sign, std::abs(across)};
+        std::tuple<int, int> const distance{along, std::abs(twice_centre(to_across) - twice_centre(from_across))};
         if (!best || distance < best_distance) {
             best = i;
             best_distance = distance;

@@ -7,27 +7,14 @@
 #include <optional>
 #include <vector>
 
-#include "core/frame_input.h"
+#include "core/geometry.h"
 
 namespace corelyn {
 
-// A rectangle of whole canvas units; its right and bottom edges lie outside it.
-struct canvas_area {
-    int x;
-    int y;
-    int width;
-    int height;
-
-    constexpr bool holds(point p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
-    // The middle point, rounded towards the top left; it lies inside every area that is not empty.
-    constexpr point centre() const { return {x + (width - 1) / 2, y + (height - 1) / 2}; }
-    bool operator==(canvas_area const&) const = default;
-};
-
 // One button the focus can rest on.
 struct focus_target {
-    canvas_area band;     // the points a press there lands in, within the canvas
-    canvas_area outline;  // what the ring is drawn around: the button's picture, or its band
+    rect band;     // the points a press there lands in, all on the canvas
+    rect outline;  // what the ring is drawn around: the button's picture, or its band
     bool waits_for_arming = false;
     bool operator==(focus_target const&) const = default;
 };

@@ -2,6 +2,7 @@
 // everything the app does to the outside world.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <ostream>
@@ -58,6 +59,9 @@ private:
     std::string status_ = "NotReady";
 };
 
+// The seed of a replay whose script sets none, so that every run of a script chooses alike.
+inline constexpr std::uint32_t default_replay_seed = 5489;
+
 class replay_platform final : public platform, public shell_observer {
 public:
     // The clock starts at start_time and advances 1/30 s per frame.
@@ -81,6 +85,7 @@ public:
     void set_ad_status(std::string status) { ads_.set_status(std::move(status)); }
 
     void play(sound s) override;
+    std::uint32_t random_seed() override { return default_replay_seed; }
     date_time now() override;
     void open_url(std::string_view address) override;
     void keep_screen_on() override;

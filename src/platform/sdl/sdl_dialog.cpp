@@ -227,8 +227,8 @@ std::vector<focus_target> dialog_focus_targets()
     std::vector<focus_target> out;
     out.reserve(keypad.size());
     for (key_place const& k : keypad) {
-        canvas_area const area{static_cast<int>(k.area.x), static_cast<int>(k.area.y), static_cast<int>(k.area.w),
-                               static_cast<int>(k.area.h)};
+        rect const area = rect_at(static_cast<int>(k.area.x), static_cast<int>(k.area.y), static_cast<int>(k.area.w),
+                                  static_cast<int>(k.area.h));
         out.push_back({area, area, false});
     }
     return out;

@@ -48,12 +48,6 @@ bool is_quit_key(SDL_Keycode code, Uint16 modifiers)
     return (modifiers & KMOD_CTRL) != 0 && (code == SDLK_q || code == SDLK_w);
 }
 
-box box_of(canvas_area a)
-{
-    return {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.width),
-            static_cast<float>(a.height)};
-}
-
 box face_of(painter const& p, draw_list const& drawing, focus_target const& button)
 {
     if (button.outline != button.band) {

@@ -21,8 +21,6 @@ std::optional<focus_key> focus_key_for(SDL_Keycode code, Uint16 modifiers);
 // Ctrl+Q and Ctrl+W close the window.
 bool is_quit_key(SDL_Keycode code, Uint16 modifiers);
 
-box box_of(canvas_area a);
-
 // What a button shows on screen: its picture, or for a text link the texts that stand in its band,
 // with a margin, as the drawing places them.
 box face_of(painter const& p, draw_list const& drawing, focus_target const& button);

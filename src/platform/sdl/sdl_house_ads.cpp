@@ -23,23 +23,14 @@ constexpr int body_font = 3;
 constexpr std::string_view star = "\u2605";
 constexpr std::string_view cross = "\u2715";
 
-box as_box(ad_box b)
-{
-    return {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.width),
-            static_cast<float>(b.height)};
-}
-
-canvas_area area_of(ad_box b) { return {b.x, b.y, b.width, b.height}; }
-
 // The close button is a disc in the middle of its box; the action a pill filling its box.
 constexpr int close_radius = 30;
-constexpr canvas_area close_disc{close_box.x + close_box.width / 2 - close_radius,
-                                 close_box.y + close_box.height / 2 - close_radius, 2 * close_radius,
-                                 2 * close_radius};
+constexpr rect close_disc = rect_at(close_box.centre().x - close_radius, close_box.centre().y - close_radius,
+                                   2 * close_radius, 2 * close_radius);
 
 std::vector<focus_target> panel_buttons()
 {
-    return {{area_of(close_box), close_disc, false}, {area_of(action_box), area_of(action_box), false}};
+    return {{close_box, close_disc, false}, {action_box, action_box, false}};
 }
 
 box inset(box b, float by) { return {b.x + by, b.y + by, b.w - 2.0F * by, b.h - 2.0F * by}; }
@@ -83,7 +74,7 @@ bool house_banner_overlay::showing() const
 
 void house_banner_overlay::draw(painter& p) const
 {
-    box const strip = inset(as_box(banner_box), 12.0F);
+    box const strip = inset(box_of(banner_box), 12.0F);
     float const radius = strip.h / 2.0F;
     card(p, strip, radius, palette::white);
 
@@ -134,17 +125,17 @@ bool house_panel_overlay::focus(focus_key k)
 bool house_panel_overlay::key(SDL_Keycode code)
 {
     if (code == SDLK_ESCAPE) {
-        ads_.press(point{close_box.x + close_box.width / 2, close_box.y + close_box.height / 2});
+        ads_.press(close_box.centre());
     }
     return true;
 }
 
 void house_panel_overlay::draw(painter& p) const
 {
-    p.fill(as_box(panel_box), palette::slate);
+    p.fill(box_of(panel_box), palette::slate);
     advert_tag(p, 24.0F, 28.0F, faint_white, palette::white);
 
-    box const close = as_box(close_box);
+    box const close = box_of(close_box);
     float const cx = close.x + close.w / 2.0F;
     float const cy = close.y + close.h / 2.0F;
     circle(p, cx, cy, static_cast<float>(close_radius), faint_white);
@@ -159,7 +150,7 @@ void house_panel_overlay::draw(painter& p) const
     centred(p, body_font, palette::muted, 320.0F, 560.0F, "Your whole programme,");
     centred(p, body_font, palette::muted, 320.0F, 594.0F, "without adverts.");
 
-    box const action = as_box(action_box);
+    box const action = box_of(action_box);
     p.round_box({action.x, action.y + 4.0F, action.w, action.h}, action.h / 2.0F, shadow);
     p.round_box(action, action.h / 2.0F, palette::teal);
     centred(p, label_font, palette::white, 320.0F, action.y + action.h / 2.0F, "Get the Full Version");

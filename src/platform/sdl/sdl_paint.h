@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/drawing.h"
+#include "core/geometry.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_text.h"
@@ -55,10 +56,17 @@ struct box {
     }
 };
 
+// A bounded rectangle of the canvas as a box.
+inline box box_of(rect r)
+{
+    return {static_cast<float>(r.left()), static_cast<float>(r.top()), static_cast<float>(r.width()),
+            static_cast<float>(r.height())};
+}
+
 class painter {
 public:
-    // Opens the fonts and finds the images under asset_dir; on failure returns nothing and sets
-    // error to a one-line reason.
+    // Opens the fonts (asset_dir's own, else the system's) and finds the images under asset_dir;
+    // on failure returns nothing and sets error to a one-line reason.
     static std::optional<painter> open(SDL_Renderer* renderer, std::filesystem::path const& asset_dir,
                                        std::string& error);
 

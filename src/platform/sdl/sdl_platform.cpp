@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <algorithm>
+#include <random>
 #include <thread>
 
 #include "platform/desktop/local_clock.h"
@@ -140,6 +141,8 @@ void sdl_platform::play(sound s)
         SDL_FlashWindow(window_.get(), SDL_FLASH_UNTIL_FOCUSED);
     }
 }
+
+std::uint32_t sdl_platform::random_seed() { return std::random_device{}(); }
 
 date_time sdl_platform::now() { return local_now(); }
 

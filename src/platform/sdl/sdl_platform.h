@@ -18,9 +18,9 @@
 #include "core/focus.h"
 #include "core/frame_input.h"
 #include "core/platform.h"
-#include "platform/desktop/house_ads.h"
+#include "platform/common/house_ads.h"
 #include "platform/desktop/system_browser.h"
-#include "platform/desktop/web_share.h"
+#include "platform/common/web_share.h"
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_house_ads.h"
@@ -56,6 +56,8 @@ public:
 
     // The end of a rest also asks for attention where the window is not in front.
     void play(sound s) override;
+    // Fresh at every launch, so each training day's reminder may say something else.
+    std::uint32_t random_seed() override;
     date_time now() override;
     void open_url(std::string_view address) override;
     void keep_screen_on() override;

@@ -2,11 +2,108 @@
 #include "platform/sdl/sdl_screenshot.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/sdl_focus.h"
+#include "store/file_replace.h"
 
 namespace corelyn {
+namespace {
+
+// An SDL stream that collects what is written to it, so the picture is whole before any of it
+// reaches the file.
+class memory_sink {
+public:
+    memory_sink() : stream_(SDL_AllocRW())
+    {
+        if (stream_) {
+            stream_->type = SDL_RWOPS_UNKNOWN;
+            stream_->hidden.unknown.data1 = &bytes_;
+            stream_->size = [](SDL_RWops* s) { return static_cast<Sint64>(of(s).size()); };
+            stream_->seek = [](SDL_RWops* s, Sint64 offset, int whence) -> Sint64 {
+                // Only asking where the stream stands is meaningful for a stream that only grows.
+                return offset == 0 && whence != RW_SEEK_SET ? static_cast<Sint64>(of(s).size()) : -1;
+            };
+            stream_->read = [](SDL_RWops*, void*, std::size_t, std::size_t) -> std::size_t { return 0; };
+            stream_->write = [](SDL_RWops* s, void const* data, std::size_t size, std::size_t count) {
+                of(s).append(static_cast<char const*>(data), size * count);
+                return count;
+            };
+            stream_->close = [](SDL_RWops*) { return 0; };
+        }
+    }
+
+    [[nodiscard]] SDL_RWops* stream() const { return stream_.get(); }
+    [[nodiscard]] std::string_view bytes() const { return bytes_; }
+
+private:
+    struct free_stream {
+        void operator()(SDL_RWops* s) const { SDL_FreeRW(s); }
+    };
+    static std::string& of(SDL_RWops* s) { return *static_cast<std::string*>(s->hidden.unknown.data1); }
+
+    std::string bytes_;
+    std::unique_ptr<SDL_RWops, free_stream> stream_;
+};
+
+std::string reason(int error) { return std::strerror(error); }
+
+// A device or a FIFO takes the picture as it is; one that will not take all of it is a failure.
+std::optional<std::string> write_in_place(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t const written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return reason(written < 0 ? errno : ENOSPC);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return std::nullopt;
+}
+
+// A regular file, or a new one, is replaced crash-safely, so a failed write (a full disk) leaves
+// the old file as it was and no half picture. Anything else (a device, a FIFO) is written in place:
+// replacing it would put a file where the device was.
+std::optional<std::string> write_picture(std::filesystem::path const& file, std::string_view bytes)
+{
+    posix_file_system files;
+    std::optional<file_stamp> const stamp = files.stat(file);
+    if (stamp && stamp->exists && !stamp->regular) {
+        // A FIFO without a reader would wait for ever; it fails at once instead.
+        int const descriptor = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            return reason(errno);
+        }
+        std::optional<file_stamp> const opened = files.stat_open(descriptor);
+        if (opened && !opened->regular) {
+            int const flags = ::fcntl(descriptor, F_GETFL);
+            ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+            std::optional<std::string> error = write_in_place(descriptor, bytes);
+            if (::close(descriptor) != 0 && !error) {
+                error = reason(errno);
+            }
+            return error;
+        }
+        // A regular file took the device's place meanwhile: it is replaced like any other.
+        ::close(descriptor);
+    }
+    errno = 0;
+    if (!replace_file(files, file, bytes)) {
+        return reason(errno != 0 ? errno : EIO);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::unique_ptr<screenshot_camera> screenshot_camera::open(std::filesystem::path const& asset_dir, int scale,
                                                            std::string& error)
@@ -46,10 +143,27 @@ std::optional<std::string> screenshot_camera::shoot(std::filesystem::path const&
         draw_dialog(*painter_, overlays.dialog->prompt, dialog_entry(overlays.dialog->preset));
     }
     SDL_RenderPresent(renderer_.get());
-    if (IMG_SavePNG(surface_.get(), file.string().c_str()) != 0) {
-        return "cannot write '" + file.string() + "': " + IMG_GetError();
+    memory_sink picture;
+    if (picture.stream() == nullptr || IMG_SavePNG_RW(surface_.get(), picture.stream(), 0) != 0) {
+        return std::string("cannot encode the picture: ") + IMG_GetError();
     }
-    return std::nullopt;
+    return write_picture(file, picture.bytes());
+}
+
+screenshot_writer screenshots_from(std::filesystem::path asset_dir)
+{
+    auto camera = std::make_shared<std::unique_ptr<screenshot_camera>>();
+    return [camera, asset_dir = std::move(asset_dir)](std::filesystem::path const& file, draw_list const& drawing,
+                                                      overlays_showing const& overlays) -> std::optional<std::string> {
+        if (!*camera) {
+            std::string error;
+            *camera = screenshot_camera::open(asset_dir, 1, error);
+            if (!*camera) {
+                return error;
+            }
+        }
+        return (*camera)->shoot(file, drawing, overlays);
+    };
 }
 
 }  // namespace corelyn

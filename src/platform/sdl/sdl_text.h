@@ -35,6 +35,11 @@ inline constexpr std::array<font_spec, font_count> font_specs{{
     {"DejaVuSans.ttf", 21},
 }};
 
+// Where to open the fonts from: the app's own copy in own_dir where it holds every font, else
+// system_dir where that does (a package takes them from the system's DejaVu package instead of
+// bundling a copy), else own_dir, so that the error names the copy that is missing.
+std::filesystem::path font_directory(std::filesystem::path const& own_dir, std::filesystem::path const& system_dir);
+
 // The width and height of a line of text in canvas units.
 struct text_size {
     float width;

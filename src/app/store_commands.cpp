@@ -1,5 +1,5 @@
 // Reads the save file and the files named on the command line for the backup and export tools.
-#include "platform/desktop/store_commands.h"
+#include "app/store_commands.h"
 
 #include <array>
 #include <fstream>
@@ -8,8 +8,9 @@
 #include <utility>
 #include <variant>
 
-#include "platform/desktop/backup.h"
-#include "platform/desktop/history_export.h"
+#include "backup/backup.h"
+#include "backup/history_export.h"
+#include "platform/replay/replay_platform.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 #include "store/save_store.h"
@@ -19,6 +20,10 @@ namespace corelyn {
 namespace {
 
 constexpr std::string_view standard_stream = "-";
+
+// A file name in a message, quoted and cut as replay messages quote text, so that a name holding
+// control characters or megabytes cannot write to the terminal.
+std::string named(std::string_view file) { return replay::quoted_excerpt(file); }
 
 struct named_command {
     std::string_view option;
@@ -65,11 +70,11 @@ int write_output(file_system& files, std::filesystem::path const& store_file, st
     }
     std::error_code ec;
     if (std::filesystem::equivalent(file, store_file, ec)) {
-        streams.err << "corelyn: " << file << " is the save file itself; choose another file\n";
+        streams.err << "corelyn: " << named(file) << " is the save file itself; choose another file\n";
         return 1;
     }
     if (!replace_file(files, file, text)) {
-        streams.err << "corelyn: cannot write " << file << '\n';
+        streams.err << "corelyn: cannot write " << named(file) << '\n';
         return 1;
     }
     return 0;
@@ -104,18 +109,18 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
 {
     std::optional<std::string> const text = read_input(file, streams.in);
     if (!text) {
-        streams.err << "corelyn: cannot read " << file << '\n';
+        streams.err << "corelyn: cannot read " << named(file) << '\n';
         return 1;
     }
     if (text->size() > backup::max_document_bytes) {
-        streams.err << "corelyn: " << file << ": is larger than "
+        streams.err << "corelyn: " << named(file) << ": is larger than "
                     << backup::max_document_bytes / (1024 * 1024)
                     << " MiB, which no backup is; the save file is unchanged\n";
         return 2;
     }
     std::variant<backup::contents, backup::problem> const read = backup::from_json(*text);
     if (auto const* wrong = std::get_if<backup::problem>(&read)) {
-        streams.err << "corelyn: " << file << ": line " << wrong->line << ": ";
+        streams.err << "corelyn: " << named(file) << ": line " << wrong->line << ": ";
         if (!wrong->field.empty()) {
             streams.err << wrong->field << ": ";
         }
@@ -123,7 +128,7 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
         return 2;
     }
     if (!replace_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)))) {
-        streams.err << "corelyn: cannot replace " << store_file.string() << "; it is unchanged\n";
+        streams.err << "corelyn: cannot replace " << named(store_file.string()) << "; it is unchanged\n";
         return 1;
     }
     return 0;
@@ -152,7 +157,7 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
 
     std::optional<ini_document> const document = read_store(files, store_file);
     if (!document) {
-        streams.err << "corelyn: cannot read " << store_file.string() << '\n';
+        streams.err << "corelyn: cannot read " << named(store_file.string()) << '\n';
         return 1;
     }
     backup::collected const found = backup::collect(*document);

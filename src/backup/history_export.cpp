@@ -1,54 +1,21 @@
 // Lays the training history out as CSV and as an SVG chart, reconstructing each day's level.
-#include "platform/desktop/history_export.h"
+#include "backup/history_export.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <map>
+#include <string_view>
+#include <utility>
 
 #include "core/date_time.h"
-#include "store/ini_text.h"
+#include "core/number_text.h"
 #include "store/keys.h"
-#include "training/progress_code.h"
-#include "training/progression.h"
-#include "training/training_plan.h"
+#include "training/level_inference.h"
 
 namespace corelyn::history {
-
-namespace {
-
-// A change the feedback rule cannot make (a new start, or the settings) counts far more than a
-// level change, so a single such change is never traded for fewer level changes.
-constexpr std::int64_t outside_rule = 1000;
-constexpr std::int64_t level_change = 1;
-constexpr std::size_t code_total = training_plan.size();
-
-// What going from one code (row) to another (column) from one training day to the next costs.
-using step_table = std::array<std::array<std::int64_t, code_total>, code_total>;
-constexpr step_table step_costs = [] {
-    step_table costs{};
-    for (std::size_t from = 0; from < code_total; ++from) {
-        int const code = training_plan[from].code;
-        std::array<int, 3> const by_rule{next_step(code, feedback_choice::too_hard)->code,
-                                         next_step(code, feedback_choice::just_right)->code,
-                                         next_step(code, feedback_choice::too_easy)->code};
-        for (std::size_t to = 0; to < code_total; ++to) {
-            int const next = training_plan[to].code;
-            bool const follows = next == by_rule[0] || next == by_rule[1] || next == by_rule[2];
-            costs[from][to] =
-                (follows ? 0 : outside_rule) + (code_level(code) == code_level(next) ? 0 : level_change);
-        }
-    }
-    return costs;
-}();
-
-int plan_sum(plan_entry const& entry) { return entry.plan.set1 + entry.plan.set2 + entry.plan.set3; }
-
-}  // namespace
 
 std::vector<row> rows(backup::contents const& values)
 {
@@ -78,72 +45,6 @@ std::vector<row> rows(backup::contents const& values)
     return result;
 }
 
-std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, std::optional<double> progress)
-{
-    constexpr std::int64_t impossible = std::numeric_limits<std::int64_t>::max() / 4;
-    constexpr std::size_t codes = code_total;
-    auto fits = [](std::optional<double> sum, std::size_t code) {
-        return !sum || *sum == plan_sum(training_plan[code]);
-    };
-
-    std::vector<std::array<std::uint8_t, codes>> came_from(sums.size());
-    std::array<std::int64_t, codes> cost{};
-    for (std::size_t t = 0; t < sums.size(); ++t) {
-        // A sum that no code has (a hand edit) constrains nothing, like a missing one.
-        std::optional<double> sum = sums[t];
-        if (sum && std::none_of(training_plan.begin(), training_plan.end(),
-                                [&](plan_entry const& e) { return *sum == plan_sum(e); })) {
-            sum.reset();
-        }
-        std::array<std::int64_t, codes> next{};
-        for (std::size_t to = 0; to < codes; ++to) {
-            next[to] = impossible;
-            if (!fits(sum, to)) {
-                continue;
-            }
-            int const code = training_plan[to].code;
-            if (t == 0) {
-                // The fitness test starts the programme at level 1, stage 1.
-                next[to] = code_level(code) == 1 && code_stage(code) == 1 ? 0 : outside_rule;
-                continue;
-            }
-            for (std::size_t from = 0; from < codes; ++from) {
-                if (cost[from] >= impossible) {
-                    continue;
-                }
-                std::int64_t const candidate = cost[from] + step_costs[from][to];
-                if (candidate < next[to]) {
-                    next[to] = candidate;
-                    came_from[t][to] = static_cast<std::uint8_t>(from);
-                }
-            }
-        }
-        cost = next;
-    }
-    if (sums.empty()) {
-        return {};
-    }
-    std::optional<int> const stored = progress ? as_code(*progress) : std::nullopt;
-    std::size_t best = 0;
-    std::int64_t best_cost = impossible;
-    for (std::size_t code = 0; code < codes; ++code) {
-        std::int64_t total = cost[code];
-        if (total < impossible && stored) {
-            total += step_costs[code][static_cast<std::size_t>(code_index(*stored))];
-        }
-        if (total < best_cost) {
-            best_cost = total;
-            best = code;
-        }
-    }
-    std::vector<int> levels(sums.size());
-    for (std::size_t t = sums.size(); t-- > 0;) {
-        levels[t] = training_plan[best].plan.level;
-        best = came_from[t][best];
-    }
-    return levels;
-}
-
 namespace {
 
 // The ISO 8601 form of a date text the app writes ("5/3/2026" is "2026-03-05"), or nothing.
@@ -166,8 +67,7 @@ std::optional<std::string> iso_date(std::string_view text)
         }
     }
     civil_date const date{parts[2], parts[1], parts[0]};
-    if (at != end || date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 ||
-        date.day > 31 || date_of(make_date_time(date)) != date || date_text(date) != text) {
+    if (at != end || date.year < 1 || date.year > 9999 || !is_real_date(date) || date_text(date) != text) {
         return std::nullopt;
     }
     std::array<char, 16> buffer{};
@@ -230,22 +130,80 @@ constexpr std::array<std::string_view, 8> level_colours{
     "#9ad9cc", "#6cc5b5", "#3fae9c", "#238f83", "#4a8fc4", "#3b6db0", "#6656c0", "#8e47a8",
 };
 
+// The code point that starts text and how many bytes it takes, by the rules of UTF-8 (no overlong
+// forms, no surrogates, nothing past U+10FFFF); a length of 0 where text starts with no character.
+std::pair<char32_t, std::size_t> first_character(std::string_view text)
+{
+    auto const lead = static_cast<unsigned char>(text.front());
+    std::size_t length = 0;
+    char32_t point = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, point = lead & 0x1Fu, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, point = lead & 0x0Fu, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, point = lead & 0x07u, smallest = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (text.size() < length) {
+        return {0, 0};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        auto const next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0u) != 0x80u) {
+            return {0, 0};
+        }
+        point = (point << 6u) | (next & 0x3Fu);
+    }
+    if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+        return {0, 0};
+    }
+    return {point, length};
+}
+
+// Text as XML 1.0 character data: the markup characters as entities, control characters as blanks,
+// and what XML cannot hold or forbids for interchange (bytes that are no UTF-8, U+FFFE, U+FFFF and
+// the other noncharacters) as U+FFFD, so that every reader of SVG takes the chart.
 std::string xml_text(std::string_view text)
 {
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
     std::string result;
-    for (char const c : text) {
-        switch (c) {
+    while (!text.empty()) {
+        auto const [point, length] = first_character(text);
+        if (length == 0) {
+            result += replacement;
+            text.remove_prefix(1);
+            continue;
+        }
+        bool const control = point < 0x20 || (point >= 0x7F && point <= 0x9F);
+        bool const noncharacter = (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFEu) == 0xFFFEu;
+        switch (point) {
             case '&': result += "&amp;"; break;
             case '<': result += "&lt;"; break;
             case '>': result += "&gt;"; break;
             case '"': result += "&quot;"; break;
             default:
-                // XML 1.0 has no control characters but tab and line ends.
-                result += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+                if (control) {
+                    result += ' ';
+                } else if (noncharacter) {
+                    result += replacement;
+                } else {
+                    result += text.substr(0, length);
+                }
         }
+        text.remove_prefix(length);
     }
     return result;
 }
+
+// A count as the chart shows it. A sum of many huge hand-edited days can pass the largest number,
+// which has no decimal text; it shows as infinity.
+std::string count_text(double count) { return std::isfinite(count) ? format_real(count) : "\u221E"; }
 
 std::string px(double value)
 {
@@ -296,8 +254,17 @@ std::string to_svg(std::vector<row> const& rows)
             total += *r.situps;
         }
     }
-    double const tick = nice_step(std::max(highest, 10.0) / 5);
-    double const scale_top = tick * std::ceil(std::max(highest, 10.0) / tick);
+    // The scale ends at the first tick at or above the highest bar, or at the bar itself where that
+    // tick would pass the largest number; it has at most ten ticks, so the count of them is whole.
+    double const tallest = std::max(highest, 10.0);
+    double const tick = nice_step(tallest / 5);
+    double const steps = std::ceil(tallest / tick);
+    double scale_top = tick * steps;
+    int ticks = static_cast<int>(steps);
+    if (!std::isfinite(scale_top)) {
+        scale_top = tallest;
+        ticks = static_cast<int>(std::floor(tallest / tick));
+    }
 
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) + "\" height=\"" +
                       px(height) + "\" viewBox=\"0 0 " + px(width) + " " + px(height) + "\" " +
@@ -308,12 +275,13 @@ std::string to_svg(std::vector<row> const& rows)
     std::string summary = rows.empty() ? "No training days yet"
                                        : format_real(static_cast<double>(rows.size())) +
                                              (rows.size() == 1 ? " training day, " : " training days, ") +
-                                             format_real(total) + " sit-ups";
+                                             count_text(total) + " sit-ups";
     svg += "<text x=\"" + px(left) + "\" y=\"66\" font-size=\"14\" fill=\"#4d5f5d\">" + xml_text(summary) +
            "</text>\n";
 
     // The scale: a line and a number every tick.
-    for (double value = 0; value <= scale_top; value += tick) {
+    for (int k = 0; k <= ticks; ++k) {
+        double const value = k * tick;
         double const y = base - value / scale_top * plot_height;
         svg += "<line x1=\"" + px(left) + "\" y1=\"" + px(y) + "\" x2=\"" + px(left + plot_width) +
                "\" y2=\"" + px(y) + "\" stroke=\"" + (value == 0 ? "#7a8a88" : "#e2e8e7") +
