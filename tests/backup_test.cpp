@@ -14,7 +14,7 @@
 
 #include "app/store_commands.h"
 #include "core/date_time.h"
-#include "platform/replay/replay_platform.h"
+#include "core/quoted_text.h"
 #include "store/ini_text.h"
 #include "store/keys.h"
 #include "store/save_store.h"
@@ -196,7 +196,7 @@ TEST_P(backup_refused, with_its_line_and_field_and_the_store_unchanged)
 
     command_result const result = run(store_command::import_backup, dir.path(), file.string());
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.err, "corelyn: " + replay::quoted_excerpt(file.string()) + ": " + GetParam().message +
+    EXPECT_EQ(result.err, "corelyn: " + quoted_excerpt(file.string()) + ": " + GetParam().message +
                               "; the save file is unchanged\n");
     EXPECT_EQ(read_text(store_file), before);
     EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"backup.json", std::string(store_file_name)}));
@@ -280,7 +280,7 @@ TEST(backup_refused, with_a_100_mb_string)
     }
     command_result const result = run(store_command::import_backup, dir.path(), file.string());
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.err, "corelyn: " + replay::quoted_excerpt(file.string()) +
+    EXPECT_EQ(result.err, "corelyn: " + quoted_excerpt(file.string()) +
                               ": is larger than 32 MiB, which no backup is; the save file is unchanged\n");
     EXPECT_EQ(read_text(store_file), "[save1]\nDay=1\n");
 }

@@ -43,7 +43,16 @@ touch "$scratch/a-file"
 printf 'clock 2026-12-23 09:30\nwait 1\n' > "$scratch/launch.script"
 printf 'wait 1\nbounce 3\n' > "$scratch/bad.script"
 
-expect help 0 '^usage: corelyn' '' -- "$app" --help
+expect help 0 '^  -h, --help  ' '' -- "$app" --help
+# A usage mistake gives its reason and where to read more, not the whole help.
+expect usage-mistake 2 '' '^corelyn: unknown option "--fly"$' -- "$app" --fly
+[ "$(cat "$scratch/err")" = "corelyn: unknown option \"--fly\"
+Try 'corelyn --help' for more information." ]
+verdict $? usage-mistake-has-two-lines "the mistake's message differs"
+expect version-twice 2 '' '^corelyn: --version is given twice$' -- "$app" --version --version
+expect value-after-equals 0 '^1 room rm_start$' '' -- "$app" --data-dir="$scratch/eq" --replay="$scratch/launch.script" --
+[ -d "$scratch/eq" ]
+verdict $? value-after-equals-made-the-directory "no directory $scratch/eq"
 expect unknown-option 2 '' '^corelyn: unknown option "--fly"' -- "$app" --fly
 expect option-without-value 2 '' '^corelyn: --data-dir needs a directory' -- "$app" --data-dir
 expect option-as-value 2 '' '^corelyn: --replay needs a file' -- "$app" --replay --data-dir "$scratch/x"
@@ -63,7 +72,12 @@ verdict $? default-data-dir-made-under-xdg "no data directory under \$XDG_DATA_H
 expect relative-xdg-is-ignored 0 '^day,date,sit-ups' '' -- env XDG_DATA_HOME=relative HOME="$scratch/home2" "$app" --export-csv -
 test -d "$scratch/home2/.local/share/corelyn/dud-azevazo" && [ ! -e relative ]
 verdict $? relative-xdg-made-under-home "a relative XDG_DATA_HOME was used"
-expect no-home 2 '' '^corelyn: cannot find a data directory: neither XDG_DATA_HOME nor HOME is set$' -- env -u XDG_DATA_HOME -u HOME "$app" --export-csv -
+# The reminder timer runs for every user: without a reminder file it returns at once and makes
+# no directory.
+expect deliver-without-reminders 0 '' '' -- "$app" --deliver-reminders --data-dir "$scratch/never"
+expect deliver-without-data-dir 0 '' '' -- env -u XDG_DATA_HOME HOME="$scratch/home3" "$app" --deliver-reminders
+[ ! -e "$scratch/never" ] && [ ! -e "$scratch/home3" ]
+verdict $? deliver-makes-no-directory "$(ls -d "$scratch/never" "$scratch/home3" 2> /dev/null)"
 expect missing-script 2 '' '^replay: cannot read "[^"]*none.script": No such file or directory$' -- "$app" --replay "$scratch/none.script"
 expect script-is-a-directory 2 '' '^replay: cannot read "[^"]*": Is a directory$' -- "$app" --replay "$scratch"
 expect bad-script-line 2 '' '^replay: line 2: unknown command "bounce"' -- "$app" --replay "$scratch/bad.script"
@@ -164,6 +178,13 @@ if unshare -m true 2> /dev/null; then
 else
   echo "skip full-disk and read-only-disk: no mount namespace for this user"
 fi
+
+# Without a display the window app says so and ends, rather than running on unseen on SDL's
+# offscreen driver; and prints nothing else, not even libwayland's complaint.
+expect no-display 1 '' '^corelyn: cannot open the window: no display \(neither DISPLAY nor WAYLAND_DISPLAY is set\)$' -- \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER timeout 20 "$app" --data-dir "$scratch/no-display"
+[ "$(wc -l < "$scratch/err")" -eq 1 ]
+verdict $? no-display-says-one-line "$(wc -l < "$scratch/err") lines"
 
 expect version 0 '^corelyn [0-9]+\.[0-9]+' '' -- "$app" --version
 expect store-command-and-replay 2 '' '^corelyn: --replay, --deliver-reminders and the store commands each run alone' -- "$app" --export - --replay "$scratch/launch.script"

@@ -25,12 +25,19 @@ declare -A rules=(
   [platform/desktop]="core store platform/common platform/desktop"
   [platform/replay]="core store shell platform/common platform/desktop platform/replay"
   [platform/sdl]="core store shell platform/common platform/desktop platform/sdl"
-  [app]="core store shell menu outreach training records settings backup platform/common
-         platform/desktop platform/replay platform/sdl app"
+  # The app's room table and tools need no platform; main hands the run to one.
+  [app]="core store shell menu outreach training records settings backup app"
+  [app/main.cpp]="core store shell menu outreach training records settings backup platform/common
+                  platform/desktop platform/replay platform/sdl app"
 )
 
-# The folder a source file belongs to: platform/X for the platforms, else the first folder.
+# The rule a source file follows: its own where it has one, else its folder's (platform/X for
+# the platforms, else the first folder).
 folder_of() {
+  if [ -n "${rules[$1]+set}" ]; then
+    echo "$1"
+    return
+  fi
   case $1 in
     platform/*) echo "$1" | cut -d/ -f1-2 ;;
     *) echo "${1%%/*}" ;;

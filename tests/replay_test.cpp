@@ -5,6 +5,8 @@
 #include <streambuf>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/rooms.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_platform.h"
@@ -148,6 +150,35 @@ TEST(replay_trace, quotes_strings_with_json_escapes)
     std::ostringstream out;
     write_quoted(out, "say \"hi\"\\ \r\n\t\x01\x7f caf\xc3\xa9");
     EXPECT_EQ(out.str(), R"("say \"hi\"\\ \r\n\u0009\u0001\u007f café")");
+}
+
+// Strings in the trace are JSON strings, so a text that is not UTF-8 (a hand-edited date, say)
+// must not reach it raw: each byte that is no part of a character becomes U+FFFD.
+TEST(replay_trace, writes_each_byte_that_is_not_utf8_as_a_replacement_character)
+{
+    struct utf8_case {
+        std::string text;
+        std::string quoted;
+    };
+    std::string const r = "\xEF\xBF\xBD";
+    utf8_case const cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf\""},
+        {"\xff" "1/3/2026", "\"" + r + "1/3/2026\""},
+        {"\x80\xbf", "\"" + r + r + "\""},                       // continuation bytes alone
+        {"caf\xc3", "\"caf" + r + "\""},                          // cut off at the end
+        {"\xe2\x82x", "\"" + r + r + "x\""},                      // cut off before another character
+        {"\xc0\xaf \xe0\x80\xaf", "\"" + r + r + " " + r + r + r + "\""},  // overlong '/'
+        {"\xed\xa0\x80", "\"" + r + r + r + "\""},                // a surrogate
+        {"\xf4\x90\x80\x80 \xf8", "\"" + r + r + r + r + " " + r + "\""},  // past U+10FFFF
+        {"\xc3\"", "\"" + r + "\\\"\""},                       // the quote still escaped
+    };
+    for (utf8_case const& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        std::ostringstream out;
+        write_quoted(out, c.text);
+        EXPECT_EQ(out.str(), c.quoted);
+        EXPECT_TRUE(nlohmann::json::accept(out.str())) << "not a JSON string";
+    }
 }
 
 TEST(replay_trace, the_clock_reads_the_time_set_in_the_next_frame_then_advances_a_thirtieth)

@@ -6,30 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "shell/controller.h"
 #include "shell/room.h"
 #include "shell/shell.h"
-#include "shell/shell_observer.h"
-#include "store/save_store.h"
-#include "test_support.h"
 
 namespace corelyn {
 namespace {
-
-// Records the shell's notices as the replay trace would name them.
-struct event_log final : shell_observer {
-    void room_entered(room r) override { events.push_back("room " + std::string(name_of(r))); }
-    void created(controller const& c) override
-    {
-        events.push_back("create " + std::string(name_of(c.what())));
-    }
-    void destroyed(controller const& c) override
-    {
-        events.push_back("destroy " + std::string(name_of(c.what())));
-    }
-    void restarted() override { events.push_back("restart"); }
-    std::vector<std::string> events;
-};
 
 // A screen whose handlers do what each test tells them to, and which logs what it sees.
 struct probe final : controller {
@@ -88,21 +71,10 @@ constexpr room_table stand_in_rooms{
 };
 static_assert(covers_in_order<room>(stand_in_rooms.first_screens));
 
-struct shell_test : ::testing::Test {
-    testing::recording_platform device;
-    testing::scratch_dir dir;
-    save_store store{dir.path(), [this] { return device.clock; }};
-    event_log trace;
-    shell app{device, store, stand_in_rooms, &trace};
-    std::vector<std::string> log;
+struct shell_test : ::testing::Test, testing::app_fixture {
+    shell_test() : app_fixture(std::make_shared<posix_file_system>(), stand_in_rooms) {}
 
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            app.run_frame({});
-        }
-    }
-    void press(int x, int y) { app.run_frame({{point{x, y}}}); }
+    std::vector<std::string> log;
 
     probe& add(kind k) { return app.create<probe>(k, &log); }
 };

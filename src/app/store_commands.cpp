@@ -10,7 +10,7 @@
 
 #include "backup/backup.h"
 #include "backup/history_export.h"
-#include "platform/replay/replay_platform.h"
+#include "core/quoted_text.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 #include "store/save_store.h"
@@ -23,7 +23,7 @@ constexpr std::string_view standard_stream = "-";
 
 // A file name in a message, quoted and cut as replay messages quote text, so that a name holding
 // control characters or megabytes cannot write to the terminal.
-std::string named(std::string_view file) { return replay::quoted_excerpt(file); }
+std::string named(std::string_view file) { return quoted_excerpt(file); }
 
 struct named_command {
     std::string_view option;

@@ -13,8 +13,8 @@ namespace {
 
 std::string message(share_variant v, globals const& g)
 {
-    std::string const totals =
-        "I have done a total of " + whole_text(g.total) + " sit ups in " + whole_text(g.daysfollowed) + " training days.";
+    std::string const totals = "I have done a total of " + whole_text(g.total) + " sit ups in " +
+                               whole_text(g.daysfollowed) + " training days.";
     if (v == share_variant::level) {
         return "I have finished level " + whole_text(g.level) + ". " + totals;
     }

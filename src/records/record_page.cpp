@@ -22,13 +22,16 @@ constexpr row continue_band{.image = image::spr_continue,
                             .at = {320, 850},
                             .band = {.y = between(800, 900)},
                             .action = record_action::continue_home};
-constexpr row share_band{
-    .image = image::spr_fb, .at = {320, 750}, .band = {.y = between(700, 800)}, .action = record_action::share};
+constexpr row share_band{.image = image::spr_fb,
+                         .at = {320, 750},
+                         .band = {.y = between(700, 800)},
+                         .action = record_action::share};
 // The page turns are texts, so their bands carry no image. They end below 699, so a press at
 // y = 699 turns no page.
 constexpr row next_full_width{.band = {.y = between(600, 699)}, .action = record_action::next};
 constexpr row next_right{.band = {.x = above(370), .y = between(645, 699)}, .action = record_action::next};
-constexpr row previous_left{.band = {.x = below(370), .y = between(645, 699)}, .action = record_action::previous};
+constexpr row previous_left{.band = {.x = below(370), .y = between(645, 699)},
+                            .action = record_action::previous};
 constexpr row previous_short{.band = {.x = below(370), .y = between(645, 675)},
                              .action = record_action::previous};
 
@@ -47,7 +50,7 @@ struct page_layout {
     int row_count;
     int first_row_y;
     bool shows_totals;
-    int captions_y;  // "Last 35 Training Days" and "Sit Ups Done"
+    int captions_y;                   // "Last 35 Training Days" and "Sit Ups Done"
     std::optional<int> previous_y{};  // "<<< Previous"
     std::optional<int> next_y{};      // "Next >>>"
 };

@@ -72,7 +72,8 @@ template <class Action, std::size_t n>
 class screen_table {
 public:
     // Rows are given in the order the bands are tested.
-    consteval screen_table(arming arms, row<Action> const (&rows)[n]) : arms_(arms), rows_(std::to_array(rows))
+    consteval screen_table(arming arms, row<Action> const (&rows)[n])
+        : arms_(arms), rows_(std::to_array(rows))
     {
         check();
     }

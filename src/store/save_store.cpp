@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cassert>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -32,7 +32,8 @@ std::string day_key(double day)
     // Room for the 309 digits of the largest double and a sign.
     std::array<char, 320> buffer{};
     int const length = std::snprintf(buffer.data(), buffer.size(), "%.0f", whole);
-    assert(length > 0 && static_cast<std::size_t>(length) < buffer.size() && "the buffer holds any whole double");
+    assert(length > 0 && static_cast<std::size_t>(length) < buffer.size() &&
+           "the buffer holds any whole double");
     return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 

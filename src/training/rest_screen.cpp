@@ -12,8 +12,10 @@ namespace {
 
 using row = rest_screen::row;
 
-constexpr row go_on{
-    .image = image::spr_continue, .at = {320, 850}, .band = {.y = between(800, 900)}, .action = rest_action::go_on};
+constexpr row go_on{.image = image::spr_continue,
+                    .at = {320, 850},
+                    .band = {.y = between(800, 900)},
+                    .action = rest_action::go_on};
 
 // Timer 0 ticks the countdown, so timer 1 arms the screen.
 constexpr screen_table rest_table{arming::timer_1, {go_on}};

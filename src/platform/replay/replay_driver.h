@@ -62,11 +62,12 @@ private:
     screenshot_writer shoot_;
 };
 
-// Runs the script against the save store in data_dir, the app's rooms opening as rooms has it, printing the trace to trace and a
-// script error to errors. Returns the process exit code: 0 at the end of the script, 2 for a
-// script that does not parse (nothing runs then), 1 when it stopped early because the trace could not
-// be written or stop answered true, both asked between frames (the caller says why), and 1 for a
-// screenshot that cannot be written. Without a screenshot writer, shot lines write nothing.
+// Runs the script against the save store in data_dir, each room opening as rooms says, printing
+// the trace to trace and a script error to errors. Returns the process exit code: 0 at the end of
+// the script, 2 for a script that does not parse (nothing runs then), 1 when it stopped early
+// because the trace could not be written or stop answered true, both asked between frames (the
+// caller says why), and 1 for a screenshot that cannot be written. Without a screenshot writer,
+// shot lines write nothing.
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, room_table const& rooms,
                std::ostream& trace, std::ostream& errors, std::function<bool()> const& stop = {},
                screenshot_writer const& shoot = {});

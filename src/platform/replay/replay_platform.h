@@ -11,16 +11,10 @@
 
 #include "core/drawing.h"
 #include "core/platform.h"
+#include "core/quoted_text.h"
 #include "shell/shell_observer.h"
 
 namespace corelyn::replay {
-
-// Writes s in double quotes with JSON escapes; UTF-8 passes as it is.
-void write_quoted(std::ostream& out, std::string_view s);
-
-// Outside text for a message: quoted as the trace quotes, cut after about limit bytes (never inside a
-// character) with how much was left out, so no escape sequence or flood reaches a terminal.
-std::string quoted_excerpt(std::string_view text, std::size_t limit = 80);
 
 class replay_platform;
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/desktop/local_clock.h"
+#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_focus.h"
 #include "shell/links.h"
 
@@ -15,25 +16,28 @@ namespace {
 
 constexpr char const* window_title = "Corelyn Dud Azevazo";
 
-struct window_size {
-    int width;
-    int height;
-};
-
-// A portrait window at the canvas's ratio, about 85% of the usable display height (so it fits a
-// 1080-pixel-high screen with its task bar), and never above the canvas's own 640 x 960.
+// The first size on the display the window opens on; without one, three quarters of the canvas.
 window_size initial_window_size()
 {
-    int height = canvas_height * 3 / 4;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        height = std::min(canvas_height, usable.h * 85 / 100);
-        int const widest = usable.w * 95 / 100;
-        if (height * canvas_width / canvas_height > widest) {
-            height = widest * canvas_height / canvas_width;
-        }
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return default_window_size(0, 0);
     }
-    return {height * canvas_width / canvas_height, height};
+    return default_window_size(usable.w, usable.h);
+}
+
+// Points SDL at the drivers that can show a window, so that without a display the app says so
+// instead of running on unseen.
+void choose_video_drivers()
+{
+    std::vector<std::string> available;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        available.emplace_back(SDL_GetVideoDriver(i));
+    }
+    std::string const drivers = window_video_drivers(available, display_environment::of_this_process());
+    if (!drivers.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
 }
 
 bool needs_repaint_after(Uint8 window_event)
@@ -76,8 +80,9 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
     // SDL keeps the screen awake by default; the app decides that itself through keep_screen_on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
+    choose_video_drivers();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot start SDL: ") + SDL_GetError();
+        error = "cannot open the window: " + no_display_reason(display_environment::of_this_process(), SDL_GetError());
         return nullptr;
     }
     made->sdl_ = scoped_quit{SDL_Quit};
@@ -90,8 +95,8 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
         error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(made->window_.get(), std::min(canvas_width / 2, size.width),
-                             std::min(canvas_height / 2, size.height));
+    window_size const smallest = minimum_window_size(size);
+    SDL_SetWindowMinimumSize(made->window_.get(), smallest.width, smallest.height);
 
     // Where a window pixel is a screen pixel, SDL's software renderer draws straight into the
     // window's own surface: no GPU context and its threads and memory, and a change to one

@@ -153,8 +153,9 @@ std::optional<std::string> screenshot_camera::shoot(std::filesystem::path const&
 screenshot_writer screenshots_from(std::filesystem::path asset_dir)
 {
     auto camera = std::make_shared<std::unique_ptr<screenshot_camera>>();
-    return [camera, asset_dir = std::move(asset_dir)](std::filesystem::path const& file, draw_list const& drawing,
-                                                      overlays_showing const& overlays) -> std::optional<std::string> {
+    return [camera, asset_dir = std::move(asset_dir)](
+               std::filesystem::path const& file, draw_list const& drawing,
+               overlays_showing const& overlays) -> std::optional<std::string> {
         if (!*camera) {
             std::string error;
             *camera = screenshot_camera::open(asset_dir, 1, error);

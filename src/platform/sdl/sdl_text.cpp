@@ -83,7 +83,8 @@ std::optional<text_renderer> text_renderer::open(std::filesystem::path const& fo
 
 TTF_Font* text_renderer::font_at(int font) const
 {
-    assert(font >= 0 && static_cast<std::size_t>(font) < font_count && "text names a font the app does not have");
+    assert(font >= 0 && static_cast<std::size_t>(font) < font_count &&
+           "text names a font the app does not have");
     return fonts_[static_cast<std::size_t>(font)].get();
 }
 
