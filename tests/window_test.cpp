@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "platform/sdl/sdl_house_ads.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_png.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_text.h"
@@ -388,7 +388,7 @@ protected:
         }
         std::filesystem::path const file = dir_.path() / "shot.png";
         EXPECT_EQ(camera->shoot(file, drawing, over), std::nullopt);
-        surface_handle read{IMG_Load(file.string().c_str())};
+        surface_handle read = load_png(file);
         surface_handle rgba{read ? SDL_ConvertSurfaceFormat(read.get(), SDL_PIXELFORMAT_RGBA32, 0) : nullptr};
         return rgba;
     }
@@ -404,8 +404,7 @@ TEST_F(screenshot, draws_images_unstretched_where_the_band_checks_put_them)
         ASSERT_TRUE(shot);
         EXPECT_EQ(shot->w, canvas_width * scale);
         EXPECT_EQ(shot->h, canvas_height * scale);
-        surface_handle art{
-            IMG_Load((assets / "images" / image_file_name(image::spr_main_menu, 0, scale)).string().c_str())};
+        surface_handle art = load_png(assets / "images" / image_file_name(image::spr_main_menu, 0, scale));
         ASSERT_TRUE(art);
         surface_handle const art_rgba{SDL_ConvertSurfaceFormat(art.get(), SDL_PIXELFORMAT_RGBA32, 0)};
         // A fully opaque pixel of the art shows unchanged at its place on the canvas.

@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cstdlib>
 #include <tuple>
-#include <utility>
 
 namespace corelyn {
 namespace {
@@ -25,11 +24,12 @@ int twice_centre(span s) { return s.first + s.last; }
 
 }  // namespace
 
-void focus_ring::show(std::uint64_t owner, std::vector<focus_target> buttons, std::optional<std::size_t> start)
+void focus_ring::show(std::uint64_t owner, std::vector<focus_target> const& buttons, std::optional<std::size_t> start)
 {
     bool const new_owner = owner_ != owner;
     owner_ = owner;
-    buttons_ = std::move(buttons);
+    // Assigned in place: the same screen frame after frame costs no allocation.
+    buttons_ = buttons;
     if (new_owner) {
         focused_ = start.value_or(start_of(buttons_));
     }

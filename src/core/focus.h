@@ -37,7 +37,7 @@ class focus_ring {
 public:
     // The buttons that show now and whose they are. A new owner puts the focus on start, or where
     // start is not given on its first button that waits for the screen's arming, or its first.
-    void show(std::uint64_t owner, std::vector<focus_target> buttons, std::optional<std::size_t> start = {});
+    void show(std::uint64_t owner, std::vector<focus_target> const& buttons, std::optional<std::size_t> start = {});
     void show(screen_buttons const& on_screen) { show(on_screen.screen, on_screen.buttons); }
 
     // Carries out a key and shows the ring. The first key while the ring is hidden only shows it

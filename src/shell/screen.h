@@ -39,14 +39,11 @@ public:
         return out;
     }
 
-    std::vector<focus_target> focus_targets() const final
+    void focus_targets(std::vector<focus_target>& out) const final
     {
-        std::vector<focus_target> out;
-        out.reserve(table_.rows.size());
         for (row const& r : table_.rows) {
             out.push_back(focus_target_of(r));
         }
-        return out;
     }
 
 protected:

@@ -141,11 +141,24 @@ void shell::run_frame(frame_input const& input)
     each_live([this](controller& c) { run(c, [this](controller& self) { self.on_step(*this); }); });
     each_live([](controller& c) { ++c.age_; });
 
-    drawing_.items.clear();
-    canvas cv(drawing_, colour_, globals_, store_reader(store_));
-    each_live([&cv](controller const& c) { c.on_draw(cv); });
+    {
+        canvas cv(drawing_, colour_, globals_, store_reader(store_));
+        each_live([&cv](controller const& c) { c.on_draw(cv); });
+    }
 
     std::erase_if(controllers_, [](auto const& c) { return !c->alive_; });
+
+    // Refilled in place, so an unchanged frame allocates nothing.
+    buttons_.screen = 0;
+    buttons_.buttons.clear();
+    for (auto const& c : controllers_) {
+        std::size_t const before = buttons_.buttons.size();
+        c->focus_targets(buttons_.buttons);
+        if (buttons_.buttons.size() != before) {
+            assert(before == 0 && "one screen shows at a time");
+            buttons_.screen = c->serial_;
+        }
+    }
 }
 
 void shell::destroy_self()
@@ -200,22 +213,6 @@ int shell::choose(int count)
         r = random_();
     } while (r >= limit);
     return static_cast<int>(r % bound);
-}
-
-screen_buttons shell::buttons() const
-{
-    screen_buttons out;
-    for (auto const& c : controllers_) {
-        if (!c->alive_) {
-            continue;
-        }
-        std::vector<focus_target> targets = c->focus_targets();
-        if (!targets.empty()) {
-            assert(out.buttons.empty() && "one screen shows at a time");
-            out = {c->serial_, std::move(targets)};
-        }
-    }
-    return out;
 }
 
 std::vector<controller const*> shell::live() const

@@ -38,8 +38,8 @@ public:
     draw_list const& drawing() const { return drawing_; }
     // Frames run so far, counted from 1 at launch and not reset by a restart.
     long frame() const { return frame_; }
-    // The buttons of the screen that shows, for a keyboard's focus.
-    screen_buttons buttons() const;
+    // The buttons of the screen that the last frame showed, for a keyboard's focus.
+    screen_buttons const& buttons() const { return buttons_; }
     // The bands that took a press in the last frame, so a window can show them pressed.
     std::vector<focus_target> const& pressed() const { return pressed_; }
     // Seeds every random choice the app makes.
@@ -113,6 +113,7 @@ private:
     colour colour_ = colour::black;
     draw_list drawing_;
     std::vector<focus_target> pressed_;
+    screen_buttons buttons_;
     std::uint64_t last_serial_ = 0;
     std::mt19937 random_;
 };

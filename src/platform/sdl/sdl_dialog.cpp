@@ -367,6 +367,12 @@ bool dialog_panel::focus(focus_key k)
     return true;
 }
 
+// The card without the rows its rounded corners cut into.
+std::optional<box> dialog_panel::opaque_area() const
+{
+    return box{card.x, card.y + card_radius, card.w, card.h - 2 * card_radius};
+}
+
 void dialog_panel::draw(painter& p) const
 {
     if (showing()) {

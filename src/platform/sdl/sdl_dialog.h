@@ -89,6 +89,8 @@ public:
     void show_focus(bool shown) override;
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return revision_; }
+    // The shade over the whole canvas lets the screen show through; the card does not.
+    std::optional<box> opaque_area() const override;
 
     focus_ring const& focus_state() const { return ring_; }
 

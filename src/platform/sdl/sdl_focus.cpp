@@ -70,11 +70,15 @@ box face_of(painter const& p, draw_list const& drawing, focus_target const& butt
 
 float pill_radius(box outline) { return std::min(outline.w, outline.h) / 2.0F; }
 
-void draw_focus_ring(painter& p, box outline, float corner_radius, SDL_Color tint)
+box focus_ring_extent(box outline)
 {
     float const out = ring_gap + ring_width;
-    p.round_frame({outline.x - out, outline.y - out, outline.w + 2 * out, outline.h + 2 * out}, corner_radius + out,
-                  ring_width, tint);
+    return {outline.x - out, outline.y - out, outline.w + 2 * out, outline.h + 2 * out};
+}
+
+void draw_focus_ring(painter& p, box outline, float corner_radius, SDL_Color tint)
+{
+    p.round_frame(focus_ring_extent(outline), corner_radius + ring_gap + ring_width, ring_width, tint);
 }
 
 void draw_pressed(painter& p, box outline, float corner_radius)

@@ -29,6 +29,8 @@ box face_of(painter const& p, draw_list const& drawing, focus_target const& butt
 // outline's own, so the ring follows a pill or a rounded key alike. Dark on the light canvas and
 // cards; white on the advert's dark panel.
 void draw_focus_ring(painter& p, box outline, float corner_radius, SDL_Color tint = palette::slate);
+// Where the ring around a button's face draws.
+box focus_ring_extent(box outline);
 // A button while it shows pressed: darker, as if pushed into the page.
 void draw_pressed(painter& p, box outline, float corner_radius);
 // The buttons of the screens are pills and discs: round ends as tall as the shorter side.

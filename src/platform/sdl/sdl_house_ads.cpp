@@ -72,6 +72,8 @@ bool house_banner_overlay::showing() const
     return look.banner && !look.panel;
 }
 
+box house_banner_overlay::extent() const { return box_of(banner_box); }
+
 void house_banner_overlay::draw(painter& p) const
 {
     box const strip = inset(box_of(banner_box), 12.0F);
@@ -129,6 +131,8 @@ bool house_panel_overlay::key(SDL_Keycode code)
     }
     return true;
 }
+
+box house_panel_overlay::extent() const { return box_of(panel_box); }
 
 void house_panel_overlay::draw(painter& p) const
 {

@@ -20,10 +20,9 @@ public:
     bool modal() const override { return false; }
     bool press(point p) override { return ads_.press(p); }
     bool key(SDL_Keycode) override { return false; }
-    bool focus(focus_key) override { return false; }
-    void show_focus(bool) override {}
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return showing() ? 1 : 0; }
+    box extent() const override;
 
 private:
     house_ads& ads_;
@@ -44,6 +43,9 @@ public:
     void show_focus(bool shown) override;
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return showing() ? revision_ + 1 : 0; }
+    box extent() const override;
+    // The panel is one opaque fill under its art.
+    std::optional<box> opaque_area() const override { return extent(); }
 
 private:
     house_ads& ads_;

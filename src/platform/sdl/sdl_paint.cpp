@@ -1,7 +1,6 @@
 // Paints the canvas: background, the draw list's texts and images, and overlay shapes and text.
 #include "platform/sdl/sdl_paint.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -35,14 +34,16 @@ surface_handle rounded_surface(int w, int h, int radius, int thickness, SDL_Colo
     float const r = static_cast<float>(std::clamp(radius, 0, std::min(w, h) / 2));
     float const half_w = static_cast<float>(w) / 2.0F;
     float const half_h = static_cast<float>(h) / 2.0F;
+    double const alpha = tint.a;
     for (int y = 0; y < h; ++y) {
         auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
+        float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
         for (int x = 0; x < w; ++x) {
-            // Signed distance from the pixel's centre to the rounded outline, negative inside.
+            // Signed distance from the pixel's centre to the rounded outline, negative inside; only
+            // in the corners is it a distance to a circle.
             float const qx = std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
-            float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
-            float const outside = std::hypot(std::max(qx, 0.0F), std::max(qy, 0.0F));
-            float const distance = outside + std::min(std::max(qx, qy), 0.0F) - r;
+            float const distance =
+                qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
             float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
             if (thickness > 0) {
                 cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
@@ -51,7 +52,7 @@ surface_handle rounded_surface(int w, int h, int radius, int thickness, SDL_Colo
             p[0] = tint.r;
             p[1] = tint.g;
             p[2] = tint.b;
-            p[3] = static_cast<Uint8>(std::lround(cover * static_cast<float>(tint.a)));
+            p[3] = static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5);
         }
     }
     return out;
@@ -61,18 +62,13 @@ surface_handle rounded_surface(int w, int h, int radius, int thickness, SDL_Colo
 
 SDL_Color ink_of(colour tint) { return tint == colour::white ? palette::white : palette::ink; }
 
-bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error)
+bool start_painting(scoped_quit& ttf, std::string& error)
 {
     if (TTF_Init() != 0) {
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return false;
     }
     ttf = scoped_quit{TTF_Quit};
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-        error = std::string("cannot start SDL_image: ") + IMG_GetError();
-        return false;
-    }
-    image = scoped_quit{IMG_Quit};
     return true;
 }
 
@@ -107,6 +103,7 @@ void painter::begin(canvas_view const& view)
         shapes_.clear();
     }
     view_ = view;
+    clip_.reset();
     text_.set_pixel_scale(view.scale);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -183,31 +180,61 @@ box painter::extent(draw_item const& item) const
     return {left, static_cast<float>(words.y), size.width, size.height};
 }
 
-void painter::repaint_area(draw_list const& drawing, SDL_Rect area)
+SDL_Rect painter::pixels_around(box area) const
+{
+    return {view_.pixel_x(area.x) - 1, view_.pixel_y(area.y) - 1, view_.pixels(area.w) + 2, view_.pixels(area.h) + 2};
+}
+
+SDL_Rect painter::pixels_within(box area) const
+{
+    return {view_.pixel_x(area.x) + 1, view_.pixel_y(area.y) + 1, std::max(0, view_.pixels(area.w) - 2),
+            std::max(0, view_.pixels(area.h) - 2)};
+}
+
+std::optional<SDL_Rect> painter::begin_area(SDL_Rect area)
 {
     SDL_Rect const canvas{view_.origin_x, view_.origin_y, view_.width, view_.height};
     SDL_Rect clip{};
     if (SDL_IntersectRect(&area, &canvas, &clip) == SDL_FALSE) {
-        return;
+        return std::nullopt;
     }
+    clip_ = clip;
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawColor(renderer_, palette::background.r, palette::background.g, palette::background.b,
                            0xFF);
     SDL_RenderFillRect(renderer_, &clip);
-    draw_list within;
-    for (draw_item const& item : drawing.items) {
-        SDL_Rect const b = bounds(item);
-        if (SDL_HasIntersection(&b, &clip) == SDL_TRUE) {
-            within.items.push_back(item);
-        }
-    }
-    paint(within);
+    return clip;
+}
+
+void painter::end_area()
+{
+    clip_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void painter::paint_inside(draw_list const& drawing, box area)
+{
+    std::optional<SDL_Rect> const outer = clip_;
+    SDL_Rect inner{view_.pixel_x(area.x), view_.pixel_y(area.y), view_.pixels(area.w), view_.pixels(area.h)};
+    if (outer && SDL_IntersectRect(&inner, &*outer, &inner) == SDL_FALSE) {
+        return;
+    }
+    if (begin_area(inner)) {
+        paint(drawing);
+    }
+    clip_ = outer;
+    SDL_RenderSetClipRect(renderer_, outer ? &*outer : nullptr);
 }
 
 void painter::paint(draw_list const& drawing)
 {
     for (draw_item const& item : drawing.items) {
+        if (clip_) {
+            SDL_Rect const b = bounds(item);
+            if (SDL_HasIntersection(&b, &*clip_) == SDL_FALSE) {
+                continue;
+            }
+        }
         std::visit(
             [&](auto const& it) {
                 using item_type = std::decay_t<decltype(it)>;

@@ -37,9 +37,9 @@ inline constexpr SDL_Color shade{0x1A, 0x1A, 0x1A, 0x73};
 
 SDL_Color ink_of(colour tint);
 
-// Starts SDL_ttf and SDL_image, which a painter needs, each with a guard that shuts it down
-// again; on failure returns false and sets error to a one-line reason.
-bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error);
+// Starts SDL_ttf, which a painter needs, with a guard that shuts it down again; on failure
+// returns false and sets error to a one-line reason.
+bool start_painting(scoped_quit& ttf, std::string& error);
 
 // A rectangle in canvas units.
 struct box {
@@ -72,14 +72,27 @@ public:
 
     // Starts a frame: the letterbox, then the canvas's background.
     void begin(canvas_view const& view);
-    // Draws the screen's items in order, a later one covering an earlier one.
+    // Starts drawing a frame again within an area of real pixels only, over what the previous
+    // frame of the same view left there: everything after it is clipped to the area, which is
+    // cleared to the canvas's background. Returns the part of the area on the canvas, or nothing
+    // where it misses the canvas.
+    std::optional<SDL_Rect> begin_area(SDL_Rect area);
+    // Ends what begin_area started.
+    void end_area();
+    // Draws a frame's items again within the area alone, over what is there: how a button looked
+    // a moment ago. Within begin_area's area it stays inside that too.
+    void paint_inside(draw_list const& drawing, box area);
+    // Draws the screen's items in order, a later one covering an earlier one; within an area,
+    // only those that reach into it.
     void paint(draw_list const& drawing);
 
     // The real pixels in which two frames of the same view differ (empty where they do not), or
     // nothing where they are too unlike to compare item by item.
     std::optional<SDL_Rect> changed_area(draw_list const& before, draw_list const& after) const;
-    // Draws the frame again within the area only, over what the previous frame left there.
-    void repaint_area(draw_list const& drawing, SDL_Rect area);
+    // The real pixels that a box of the canvas touches, with a pixel to spare on each side.
+    SDL_Rect pixels_around(box area) const;
+    // The real pixels that lie wholly inside a box of the canvas.
+    SDL_Rect pixels_within(box area) const;
 
     // What overlays draw with, in canvas units.
     void fill(box area, SDL_Color tint);
@@ -132,6 +145,7 @@ private:
     image_library images_;
     std::unordered_map<shape_key, texture_handle, shape_key_hash> shapes_;
     canvas_view view_;
+    std::optional<SDL_Rect> clip_;  // the area being drawn again, if any
 };
 
 }  // namespace corelyn

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "platform/desktop/local_clock.h"
 #include "platform/sdl/sdl_display.h"
@@ -123,7 +124,7 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
         return nullptr;
     }
 
-    if (!start_painting(made->ttf_, made->image_, error)) {
+    if (!start_painting(made->ttf_, error)) {
         return nullptr;
     }
     made->painter_ = painter::open(made->renderer_.get(), asset_dir, error);
@@ -188,6 +189,11 @@ void sdl_platform::remove_overlay(overlay const& o)
 void sdl_platform::add_frame_hook(std::function<void(frame_input&)> hook)
 {
     hooks_.push_back(std::move(hook));
+}
+
+void sdl_platform::add_present_hook(std::function<void()> hook)
+{
+    present_hooks_.push_back(std::move(hook));
 }
 
 bool sdl_platform::modal_showing() const
@@ -292,14 +298,24 @@ void sdl_platform::draw_marks(marks const& m)
 {
     for (pressed_look const& look : m.pressed) {
         // The button as it was, then darkened.
-        canvas_view const& view = painter_->view();
-        painter_->repaint_area(*look.before, {view.pixel_x(look.face.x), view.pixel_y(look.face.y),
-                                              view.pixels(look.face.w), view.pixels(look.face.h)});
+        painter_->paint_inside(*look.before, look.face);
         draw_pressed(*painter_, look.face, pill_radius(look.face));
     }
     if (m.ring) {
         draw_focus_ring(*painter_, *m.ring, pill_radius(*m.ring));
     }
+}
+
+std::vector<box> sdl_platform::mark_extents(marks const& m)
+{
+    std::vector<box> out;
+    for (pressed_look const& look : m.pressed) {
+        out.push_back(look.face);
+    }
+    if (m.ring) {
+        out.push_back(focus_ring_extent(*m.ring));
+    }
+    return out;
 }
 
 bool sdl_platform::poll(frame_input& input)
@@ -350,14 +366,60 @@ bool sdl_platform::poll(frame_input& input)
     return !quit_requested_;
 }
 
-std::vector<std::uint64_t> sdl_platform::overlay_state() const
+void sdl_platform::overlay_state(std::vector<std::uint64_t>& state) const
 {
-    std::vector<std::uint64_t> state;
-    state.reserve(overlays_.size());
+    state.clear();
     for (layered const& entry : overlays_) {
         state.push_back(entry.shown->showing() ? entry.shown->revision() + 1 : 0);
     }
-    return state;
+}
+
+std::optional<SDL_Rect> sdl_platform::changed_area(draw_list const& drawing,
+                                                   std::vector<std::uint64_t> const& state) const
+{
+    std::optional<SDL_Rect> screen = painter_->changed_area(*on_screen_, drawing);
+    if (!screen) {
+        return std::nullopt;
+    }
+    // A change under an opaque overlay cannot be seen; if that overlay changed too, its own
+    // area below is drawn again, and with it whatever of the screen lies under it.
+    if (SDL_RectEmpty(&*screen) == SDL_FALSE) {
+        for (layered const& entry : overlays_) {
+            if (!entry.shown->showing()) {
+                continue;
+            }
+            if (std::optional<box> const opaque = entry.shown->opaque_area()) {
+                SDL_Rect const cover = painter_->pixels_within(*opaque);
+                SDL_Rect both{};
+                if (SDL_IntersectRect(&*screen, &cover, &both) == SDL_TRUE && both.x == screen->x &&
+                    both.y == screen->y && both.w == screen->w && both.h == screen->h) {
+                    *screen = SDL_Rect{0, 0, 0, 0};
+                    break;
+                }
+            }
+        }
+    }
+    SDL_Rect area = *screen;
+    auto const add = [&area](std::optional<SDL_Rect> const& r) {
+        if (r) {
+            SDL_UnionRect(&area, &*r, &area);
+        }
+    };
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        if (state[i] != on_screen_overlays_[i]) {
+            add(on_screen_extents_[i]);
+            add(extent_of(overlays_[i]));
+        }
+    }
+    return area;
+}
+
+std::optional<SDL_Rect> sdl_platform::extent_of(layered const& entry) const
+{
+    if (!entry.shown->showing()) {
+        return std::nullopt;
+    }
+    return painter_->pixels_around(entry.shown->extent());
 }
 
 void sdl_platform::present(draw_list const& drawing)
@@ -375,27 +437,50 @@ void sdl_platform::present(draw_list const& drawing)
     if (!view) {
         return;
     }
-    std::vector<std::uint64_t> state = overlay_state();
+    // Kept from frame to frame, so that an unchanged frame allocates nothing.
+    std::vector<std::uint64_t>& state = overlays_now_;
+    overlay_state(state);
     marks m = current_marks(drawing);
-    bool const same_view =
-        on_screen_ && on_screen_view_ == view && on_screen_overlays_ == state && on_screen_marks_ == m;
-    if (!needs_repaint_ && same_view && *on_screen_ == drawing) {
+    bool const same_view = on_screen_ && on_screen_view_ == view;
+    bool const same_overlays = same_view && on_screen_overlays_ == state;
+    bool const same_marks = on_screen_marks_ == m;
+    if (!needs_repaint_ && same_overlays && same_marks && *on_screen_ == drawing) {
         return;
     }
 
     // With the software renderer the window's surface keeps the last frame, so a frame that
-    // changes one picture (the menu's turning icon) draws and sends only that picture's area.
+    // changes one picture (the menu's turning icon) draws and sends only that picture's area,
+    // with whatever of the overlays lies over it.
     std::optional<SDL_Rect> area;
-    bool const overlays_show =
-        std::any_of(state.begin(), state.end(), [](std::uint64_t v) { return v != 0; }) || m.ring ||
-        !m.pressed.empty();
-    if (partial_updates_ && !needs_repaint_ && same_view && !overlays_show) {
-        area = painter_->changed_area(*on_screen_, drawing);
+    if (partial_updates_ && !needs_repaint_ && same_view && on_screen_overlays_.size() == state.size()) {
+        area = changed_area(drawing, state);
+        if (area && !same_marks) {
+            for (marks const* each : {&on_screen_marks_, &m}) {
+                for (box const& b : mark_extents(*each)) {
+                    SDL_Rect const r = painter_->pixels_around(b);
+                    SDL_UnionRect(&*area, &r, &*area);
+                }
+            }
+        }
     }
-    if (area) {
-        painter_->repaint_area(drawing, *area);
-        SDL_RenderFlush(renderer_.get());
-        SDL_UpdateWindowSurfaceRects(window_.get(), &*area, 1);
+    bool drawn = false;
+    if (area && SDL_RectEmpty(&*area) == SDL_TRUE) {
+        // Nothing that shows has changed.
+    } else if (area) {
+        if (std::optional<SDL_Rect> const clip = painter_->begin_area(*area)) {
+            painter_->paint(drawing);
+            draw_marks(m);
+            for (layered const& entry : overlays_) {
+                std::optional<SDL_Rect> const reach = extent_of(entry);
+                if (reach && SDL_HasIntersection(&*reach, &*clip) == SDL_TRUE) {
+                    entry.shown->draw(*painter_);
+                }
+            }
+            painter_->end_area();
+            SDL_RenderFlush(renderer_.get());
+            SDL_UpdateWindowSurfaceRects(window_.get(), &*clip, 1);
+            drawn = true;
+        }
     } else {
         painter_->begin(*view);
         painter_->paint(drawing);
@@ -406,13 +491,23 @@ void sdl_platform::present(draw_list const& drawing)
             }
         }
         SDL_RenderPresent(renderer_.get());
+        drawn = true;
     }
-    ++counts_.redraws;
     on_screen_ = drawing;
     on_screen_view_ = view;
-    on_screen_overlays_ = std::move(state);
+    on_screen_extents_.resize(overlays_.size());
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        on_screen_extents_[i] = extent_of(overlays_[i]);
+    }
+    std::swap(on_screen_overlays_, state);
     on_screen_marks_ = std::move(m);
     needs_repaint_ = false;
+    if (drawn) {
+        ++counts_.redraws;
+        for (auto const& hook : present_hooks_) {
+            hook();
+        }
+    }
     painter_->evict_unused(SDL_GetTicks64());
 }
 

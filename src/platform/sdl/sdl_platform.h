@@ -98,6 +98,8 @@ public:
     void remove_overlay(overlay const& o);
     // Runs once a frame, after the input is gathered and before the core runs; it may add input.
     void add_frame_hook(std::function<void(frame_input&)> hook);
+    // Runs after each frame that was drawn and sent to the screen.
+    void add_present_hook(std::function<void()> hook);
     // Where reminders go; by default nowhere.
     void set_scheduler(std::function<void(notification const&)> deliver) { scheduler_ = std::move(deliver); }
 
@@ -133,17 +135,25 @@ private:
     // Every ring of the window shows or hides with the screen's.
     void share_focus();
     marks current_marks(draw_list const& drawing);
+    // Where the marks draw, for a repaint of part of the window.
+    static std::vector<box> mark_extents(marks const& m);
     void draw_marks(marks const& m);
     bool modal_showing() const;
-    std::vector<std::uint64_t> overlay_state() const;
+    // Each overlay's state: 0 while it does not show, otherwise its revision + 1.
+    void overlay_state(std::vector<std::uint64_t>& state) const;
+    // The real pixels in which the frame to show differs from the one on screen, overlays
+    // included (empty where nothing that can be seen differs), or nothing where the frames are
+    // too unlike to compare.
+    std::optional<SDL_Rect> changed_area(draw_list const& drawing, std::vector<std::uint64_t> const& state) const;
+    // Where an overlay draws in real pixels, if it shows.
+    std::optional<SDL_Rect> extent_of(layered const& entry) const;
 
     // Declaration order is shutdown order reversed: the sound goes first, then the textures and
-    // fonts, SDL_image and SDL_ttf, the renderer and window, and SDL_Quit last.
+    // fonts, SDL_ttf, the renderer and window, and SDL_Quit last.
     scoped_quit sdl_;
     window_handle window_;
     renderer_handle renderer_;
     scoped_quit ttf_;
-    scoped_quit image_;
     std::optional<painter> painter_;
     bool partial_updates_ = false;  // the renderer draws into the window's surface, which keeps its pixels
     std::unique_ptr<sound_player> sounds_;
@@ -157,6 +167,7 @@ private:
     dialog_panel dialog_;
     std::vector<layered> overlays_;
     std::vector<std::function<void(frame_input&)>> hooks_;
+    std::vector<std::function<void()>> present_hooks_;
     std::function<void(notification const&)> scheduler_;
     std::vector<dialog_answer> given_;  // answers given while gathering this frame's input
     focus_ring focus_;
@@ -166,6 +177,8 @@ private:
     std::optional<canvas_view> on_screen_view_;
     std::vector<std::uint64_t> on_screen_overlays_;
     marks on_screen_marks_;
+    std::vector<std::uint64_t> overlays_now_;
+    std::vector<std::optional<SDL_Rect>> on_screen_extents_;  // where each overlay drew, if it showed
     bool needs_repaint_ = true;
     bool quit_requested_ = false;
     std::chrono::steady_clock::time_point next_deadline_;

@@ -1,7 +1,6 @@
 // Renders a frame with its overlays on a software surface and saves it as PNG.
 #include "platform/sdl/sdl_screenshot.h"
 
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,46 +10,11 @@
 
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/sdl_focus.h"
+#include "platform/sdl/sdl_png.h"
 #include "store/file_replace.h"
 
 namespace corelyn {
 namespace {
-
-// An SDL stream that collects what is written to it, so the picture is whole before any of it
-// reaches the file.
-class memory_sink {
-public:
-    memory_sink() : stream_(SDL_AllocRW())
-    {
-        if (stream_) {
-            stream_->type = SDL_RWOPS_UNKNOWN;
-            stream_->hidden.unknown.data1 = &bytes_;
-            stream_->size = [](SDL_RWops* s) { return static_cast<Sint64>(of(s).size()); };
-            stream_->seek = [](SDL_RWops* s, Sint64 offset, int whence) -> Sint64 {
-                // Only asking where the stream stands is meaningful for a stream that only grows.
-                return offset == 0 && whence != RW_SEEK_SET ? static_cast<Sint64>(of(s).size()) : -1;
-            };
-            stream_->read = [](SDL_RWops*, void*, std::size_t, std::size_t) -> std::size_t { return 0; };
-            stream_->write = [](SDL_RWops* s, void const* data, std::size_t size, std::size_t count) {
-                of(s).append(static_cast<char const*>(data), size * count);
-                return count;
-            };
-            stream_->close = [](SDL_RWops*) { return 0; };
-        }
-    }
-
-    [[nodiscard]] SDL_RWops* stream() const { return stream_.get(); }
-    [[nodiscard]] std::string_view bytes() const { return bytes_; }
-
-private:
-    struct free_stream {
-        void operator()(SDL_RWops* s) const { SDL_FreeRW(s); }
-    };
-    static std::string& of(SDL_RWops* s) { return *static_cast<std::string*>(s->hidden.unknown.data1); }
-
-    std::string bytes_;
-    std::unique_ptr<SDL_RWops, free_stream> stream_;
-};
 
 std::string reason(int error) { return std::strerror(error); }
 
@@ -109,7 +73,7 @@ std::unique_ptr<screenshot_camera> screenshot_camera::open(std::filesystem::path
                                                            std::string& error)
 {
     auto made = std::make_unique<screenshot_camera>(passkey{});
-    if (!start_painting(made->ttf_, made->image_, error)) {
+    if (!start_painting(made->ttf_, error)) {
         return nullptr;
     }
     made->surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, canvas_width * scale, canvas_height * scale, 32,
@@ -143,11 +107,12 @@ std::optional<std::string> screenshot_camera::shoot(std::filesystem::path const&
         draw_dialog(*painter_, overlays.dialog->prompt, dialog_entry(overlays.dialog->preset));
     }
     SDL_RenderPresent(renderer_.get());
-    memory_sink picture;
-    if (picture.stream() == nullptr || IMG_SavePNG_RW(surface_.get(), picture.stream(), 0) != 0) {
-        return std::string("cannot encode the picture: ") + IMG_GetError();
+    // The picture is whole before any of it reaches the file.
+    std::string picture;
+    if (auto const error = encode_png(surface_.get(), picture)) {
+        return "cannot encode the picture: " + *error;
     }
-    return write_picture(file, picture.bytes());
+    return write_picture(file, picture);
 }
 
 screenshot_writer screenshots_from(std::filesystem::path asset_dir)

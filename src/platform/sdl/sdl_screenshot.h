@@ -33,7 +33,6 @@ public:
 private:
     // Destroyed in reverse: textures and fonts, the renderer, its surface, then the libraries.
     scoped_quit ttf_;
-    scoped_quit image_;
     surface_handle surface_;
     renderer_handle renderer_;
     std::optional<painter> painter_;
