@@ -9,6 +9,8 @@
 #include "platform/desktop/local_clock.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_focus.h"
+#include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_png.h"
 #include "shell/links.h"
 
 namespace corelyn {
@@ -78,8 +80,10 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
 {
     auto made = std::make_unique<sdl_platform>(passkey{});
 
-    // SDL keeps the screen awake by default; the app decides that itself through keep_screen_on.
+    // SDL keeps the screen awake by default; the app decides that itself through keep_screen_on,
+    // and says why in its own words.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, screen_awake_reason);
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
     choose_video_drivers();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -131,6 +135,11 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
     if (!made->painter_) {
         return nullptr;
     }
+    // The icon art, for task bars and window switchers; without it they show a generic one.
+    surface_handle const icon = load_png(asset_dir / "images" / image_file_name(image::spr_icon, 0, 1));
+    if (icon) {
+        SDL_SetWindowIcon(made->window_.get(), icon.get());
+    }
     made->sounds_ = std::make_unique<sound_player>(asset_dir);
 
     made->next_deadline_ = std::chrono::steady_clock::now();
@@ -155,7 +164,11 @@ date_time sdl_platform::now() { return local_now(); }
 // Whether a browser could show the page is not reported.
 void sdl_platform::open_url(std::string_view address) { browser_.open(address); }
 
-void sdl_platform::keep_screen_on() { SDL_DisableScreenSaver(); }
+void sdl_platform::keep_screen_on()
+{
+    awake_.want();
+    awake_.follow(SDL_GetWindowFlags(window_.get()));
+}
 
 bool sdl_platform::is_ios() { return std::string_view(SDL_GetPlatform()) == "iOS"; }
 
@@ -359,6 +372,7 @@ bool sdl_platform::poll(frame_input& input)
             default: break;
         }
     }
+    awake_.follow(SDL_GetWindowFlags(window_.get()));
     for (auto const& hook : hooks_) {
         hook(input);
     }

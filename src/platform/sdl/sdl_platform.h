@@ -22,6 +22,7 @@
 #include "platform/common/web_share.h"
 #include "platform/desktop/system_browser.h"
 #include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_house_ads.h"
 #include "platform/sdl/sdl_overlay.h"
@@ -181,6 +182,7 @@ private:
     std::vector<std::optional<SDL_Rect>> on_screen_extents_;  // where each overlay drew, if it showed
     bool needs_repaint_ = true;
     bool quit_requested_ = false;
+    screen_saver_hold awake_;
     std::chrono::steady_clock::time_point next_deadline_;
     frame_counts counts_;
 };
