@@ -140,7 +140,7 @@ void parse(benchmark::State& state, std::string const* text)
         document.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text->size()));
 }
 
 long peak_kilobytes()

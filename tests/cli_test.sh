@@ -231,7 +231,19 @@ grep -q '3 training days, ∞ sit-ups' "$scratch/hostile.svg" && ! grep -q "$(pr
 verdict $? hostile-chart-is-xml "the chart is not well-formed or does not render"
 printf '{"format": "corelyn-backup", "version": 1,\n "progress": 140}\n' > "$scratch/bad.json"
 expect import-refused 2 '' "^corelyn: \"$scratch/bad.json\": line 2: progress: 140 is not a progress code; the save file is unchanged$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/bad.json"
-expect import-missing-file 1 '' "^corelyn: cannot read \"$scratch/none.json\"$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/none.json"
+# A file that cannot be read is named with the reason.
+mkdir -p "$scratch/unreadable/dir/savedata.ini" "$scratch/unreadable/large" "$scratch/unreadable/fifo"
+truncate -s 65M "$scratch/unreadable/large/savedata.ini"
+mkfifo "$scratch/unreadable/fifo/savedata.ini"
+while IFS='|' read -r name reason data_dir option; do
+  expect "$name" 1 '' "^corelyn: cannot read \"[^\"]*\": $reason\$" -- "$app" --data-dir "$scratch/$data_dir" "$option"
+done << EOF
+import-missing-file|No such file or directory|copy|--import=$scratch/none.json
+import-a-directory|Is a directory|copy|--import=$scratch
+save-file-is-a-directory|Is a directory|unreadable/dir|--export-csv=-
+save-file-too-large|larger than 64 MiB, which no save file is|unreadable/large|--export=-
+save-file-is-a-fifo|not a regular file|unreadable/fifo|--export-chart=-
+EOF
 
 # A file name in a store command's message is quoted and cut, as replay messages quote text.
 hostile_name="$scratch/missing/$(printf '\033[2J\nx')$(head -c 100000 /dev/zero | tr '\0' x)"

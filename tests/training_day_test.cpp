@@ -139,6 +139,7 @@ TEST(training_day, a_whole_day_adds_each_set_counts_the_day_and_steps_the_code)
                     ++frames;
                 }
                 EXPECT_EQ(frames, c.rest_frames);
+                EXPECT_EQ(run.device.rest_overs, set + 1) << "each rest that runs out chimes once";
             }
         }
         ASSERT_EQ(run.screen(), kind::feedback_screen);
@@ -185,6 +186,8 @@ TEST(training_day, the_countdown_and_a_continue_press_in_one_frame_make_one_set_
         run.press(go_on_y);
         EXPECT_EQ(run.screen(), kind::set_screen);
         EXPECT_EQ(run.count(kind::set_screen), 1);
+        // The countdown is served before the press: only a rest it ends chimes.
+        EXPECT_EQ(run.device.rest_overs, early == 0 ? 1 : 0);
         run.frames(40);
         EXPECT_EQ(run.count(kind::set_screen), 1);
         EXPECT_EQ(run.app.g().set, 2);

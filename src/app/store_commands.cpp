@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -39,18 +41,41 @@ constexpr std::array commands{
     named_command{"--export-chart", store_command::export_chart},
 };
 
-// The store's document: a missing file is an empty store, one that cannot be read is nothing.
-std::optional<ini_document> read_store(file_system& files, std::filesystem::path const& path)
+// Why a file could not be read: what is in its place where that is the cause, else the system's
+// reason (the errno of the failed call).
+std::string read_failure(std::filesystem::path const& path, int error)
 {
-    std::optional<file_stamp> const stamp = files.stat(path);
-    if (!stamp) {
-        return std::nullopt;
+    std::error_code ec;
+    std::filesystem::file_status const status = std::filesystem::status(path, ec);
+    if (!ec) {
+        if (std::filesystem::is_directory(status)) {
+            return std::strerror(EISDIR);
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            return "not a regular file";
+        }
+        if (std::filesystem::file_size(path, ec) > static_cast<std::uintmax_t>(largest_file_read) && !ec) {
+            return "larger than " + std::to_string(largest_file_read >> 20) + " MiB, which no save file is";
+        }
     }
-    if (!stamp->exists) {
+    return std::strerror(error != 0 ? error : EIO);
+}
+
+// The store's document: a missing file is an empty store, one that cannot be read is nothing, with
+// error set to why.
+std::optional<ini_document> read_store(file_system& files, std::filesystem::path const& path, std::string& error)
+{
+    errno = 0;
+    std::optional<file_stamp> const stamp = files.stat(path);
+    if (stamp && !stamp->exists) {
         return ini_document{};
     }
-    std::optional<std::string> text = read_file(files, path);
+    std::optional<std::string> text;
+    if (stamp) {
+        text = read_file(files, path);
+    }
     if (!text) {
+        error = read_failure(path, errno);
         return std::nullopt;
     }
     return parse_ini(std::move(*text));
@@ -97,14 +122,23 @@ void report_left_out(std::vector<backup::omitted> const& left_out, std::ostream&
     }
 }
 
-// The backup's text, at most one byte past the largest backup, or nothing if it cannot be read.
-std::optional<std::string> read_input(std::string const& file, std::istream& in)
+// The backup's text, at most one byte past the largest backup, or nothing, with error set to why,
+// if it cannot be read. A pipe (a process substitution, say) is read as well as a file.
+std::optional<std::string> read_input(std::string const& file, std::istream& in, std::string& error)
 {
     std::ifstream opened;
     std::istream* source = &in;
     if (file != standard_stream) {
+        std::error_code ec;
+        // A directory opens as a stream that only ever ends.
+        if (std::filesystem::is_directory(file, ec)) {
+            error = std::strerror(EISDIR);
+            return std::nullopt;
+        }
+        errno = 0;
         opened.open(file, std::ios::binary);
         if (!opened) {
+            error = std::strerror(errno != 0 ? errno : EIO);
             return std::nullopt;
         }
         source = &opened;
@@ -116,6 +150,7 @@ std::optional<std::string> read_input(std::string const& file, std::istream& in)
         text.append(buffer.data(), static_cast<std::size_t>(source->gcount()));
     }
     if (source->bad()) {
+        error = std::strerror(errno != 0 ? errno : EIO);
         return std::nullopt;
     }
     return text;
@@ -124,9 +159,10 @@ std::optional<std::string> read_input(std::string const& file, std::istream& in)
 int import_backup(file_system& files, std::filesystem::path const& store_file, std::string const& file,
                   command_streams streams)
 {
-    std::optional<std::string> const text = read_input(file, streams.in);
+    std::string why;
+    std::optional<std::string> const text = read_input(file, streams.in, why);
     if (!text) {
-        streams.err << "corelyn: cannot read " << named(file) << '\n';
+        streams.err << "corelyn: cannot read " << named(file) << ": " << why << '\n';
         return 1;
     }
     if (text->size() > backup::max_document_bytes) {
@@ -185,9 +221,10 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
         return import_backup(files, store_file, file, streams);
     }
 
-    std::optional<ini_document> const document = read_store(files, store_file);
+    std::string error;
+    std::optional<ini_document> const document = read_store(files, store_file, error);
     if (!document) {
-        streams.err << "corelyn: cannot read " << named(store_file.string()) << '\n';
+        streams.err << "corelyn: cannot read " << named(store_file.string()) << ": " << error << '\n';
         return 1;
     }
     backup::collected const found = backup::collect(*document);

@@ -23,8 +23,9 @@ std::uint32_t pack(SDL_Color c)
 }
 
 // A box with rounded corners whose edge pixels are covered in proportion, so it looks smooth at
-// every scale. Drawn once per size and colour, at the size it is shown.
-surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
+// every scale; with a thickness, only a frame that wide inside its edge. Drawn once per size and
+// colour, at the size it is shown.
+surface_handle rounded_surface(int w, int h, int radius, int thickness, SDL_Color tint)
 {
     surface_handle out{SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)};
     if (!out) {
@@ -43,7 +44,10 @@ surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
             float const qx = std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
             float const distance =
                 qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
-            float const cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
+            float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
+            if (thickness > 0) {
+                cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
+            }
             Uint8* p = row + static_cast<std::ptrdiff_t>(x) * 4;
             p[0] = tint.r;
             p[1] = tint.g;
@@ -155,20 +159,25 @@ std::optional<SDL_Rect> painter::changed_area(draw_list const& before, draw_list
 
 SDL_Rect painter::bounds(draw_item const& item) const
 {
+    // A pixel of slack around a picture's rounded box, two around a text's antialiased edges.
+    int const slack = std::holds_alternative<image_item>(item) ? 1 : 2;
+    box const b = extent(item);
+    return {view_.pixel_x(b.x) - slack, view_.pixel_y(b.y) - slack, view_.pixels(b.w) + 2 * slack,
+            view_.pixels(b.h) + 2 * slack};
+}
+
+box painter::extent(draw_item const& item) const
+{
     if (auto const* picture = std::get_if<image_item>(&item)) {
         image_info const& art = info(picture->id);
-        // A pixel of slack around the picture's rounded box.
-        return {view_.pixel_x(static_cast<float>(picture->x - art.width / 2)) - 1,
-                view_.pixel_y(static_cast<float>(picture->y - art.height / 2)) - 1,
-                view_.pixels(static_cast<float>(art.width)) + 2,
-                view_.pixels(static_cast<float>(art.height)) + 2};
+        return {static_cast<float>(picture->x - art.width / 2), static_cast<float>(picture->y - art.height / 2),
+                static_cast<float>(art.width), static_cast<float>(art.height)};
     }
     auto const& words = std::get<text_item>(item);
     text_size const size = text_.measure_block(number_of(words.font), words.text);
     float const left = words.alignment == align::centre ? static_cast<float>(words.x) - size.width / 2.0F
                                                         : static_cast<float>(words.x);
-    return {view_.pixel_x(left) - 2, view_.pixel_y(static_cast<float>(words.y)) - 2,
-            view_.pixels(size.width) + 4, view_.pixels(size.height) + 4};
+    return {left, static_cast<float>(words.y), size.width, size.height};
 }
 
 SDL_Rect painter::pixels_around(box area) const
@@ -203,6 +212,20 @@ void painter::end_area()
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void painter::paint_inside(draw_list const& drawing, box area)
+{
+    std::optional<SDL_Rect> const outer = clip_;
+    SDL_Rect inner{view_.pixel_x(area.x), view_.pixel_y(area.y), view_.pixels(area.w), view_.pixels(area.h)};
+    if (outer && SDL_IntersectRect(&inner, &*outer, &inner) == SDL_FALSE) {
+        return;
+    }
+    if (begin_area(inner)) {
+        paint(drawing);
+    }
+    clip_ = outer;
+    SDL_RenderSetClipRect(renderer_, outer ? &*outer : nullptr);
+}
+
 void painter::paint(draw_list const& drawing)
 {
     for (draw_item const& item : drawing.items) {
@@ -234,15 +257,22 @@ void painter::fill(box area, SDL_Color tint)
     SDL_RenderFillRect(renderer_, &r);
 }
 
-void painter::round_box(box area, float radius, SDL_Color tint)
+void painter::round_box(box area, float radius, SDL_Color tint) { rounded(area, radius, 0, tint); }
+
+void painter::round_frame(box area, float radius, float thickness, SDL_Color tint)
 {
-    shape_key const key{view_.pixels(area.w), view_.pixels(area.h), view_.pixels(radius), pack(tint)};
+    rounded(area, radius, std::max(1, view_.pixels(thickness)), tint);
+}
+
+void painter::rounded(box area, float radius, int thickness_px, SDL_Color tint)
+{
+    shape_key const key{view_.pixels(area.w), view_.pixels(area.h), view_.pixels(radius), thickness_px, pack(tint)};
     if (key.w <= 0 || key.h <= 0) {
         return;
     }
     auto found = shapes_.find(key);
     if (found == shapes_.end()) {
-        surface_handle const drawn = rounded_surface(key.w, key.h, key.radius, tint);
+        surface_handle const drawn = rounded_surface(key.w, key.h, key.radius, key.thickness, tint);
         // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
         surface_handle const surface{
             drawn ? SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr};
