@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "store/file_replace.h"
+#include "store/hash_index.h"
 #include "store/ini_text.h"
 
 namespace {
@@ -48,13 +50,78 @@ std::string sections_text(std::size_t size)
     return text;
 }
 
+// One key over and over: every line but the first repeats it.
+std::string same_key_text(std::size_t size)
+{
+    std::string text = "[s]\n";
+    while (text.size() < size) {
+        text += "a=\n";
+    }
+    return text;
+}
+
+// One empty section name over and over.
+std::string same_section_text(std::size_t size)
+{
+    std::string text;
+    while (text.size() < size) {
+        text += "[\n";
+    }
+    return text;
+}
+
+// Keys chosen against the index's hash as far as a file's author can know it: the hash is keyed by
+// a secret of the parsing process, so the author can only guess a key (all zero here) and pick
+// 8-byte keys that under it would all start their search in the first sixteenth of the table.
+std::string crafted_text(std::size_t size)
+{
+    constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+    hash_key const guessed{};
+    std::string text = "[c]\n";
+    std::string key(8, ' ');
+    for (std::uint64_t n = 0; text.size() < size; ++n) {
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            key[i] = letters[(n >> (6 * i)) & 63];
+        }
+        // The entries of the first section: salt 1.
+        if (keyed_hash(guessed, 1, key) >> 60 == 0) {
+            text += key;
+            text += "=1\n";
+        }
+    }
+    return text;
+}
+
+// The most entries a byte can hold, none a repeat: every one-byte key under each of many sections.
+std::string shortest_text(std::size_t size)
+{
+    std::string text;
+    for (unsigned n = 0; text.size() < size; ++n) {
+        text += '[';
+        for (unsigned place = 1; place < 26 * 26 * 26 * 26; place *= 26) {
+            text += static_cast<char>('A' + n / place % 26);
+        }
+        text += '\n';
+        for (char key = '0'; key <= 'z'; ++key) {
+            if (key != '=' && key != ';' && key != '[') {
+                text += key;
+                text += "=\n";
+            }
+        }
+    }
+    return text;
+}
+
 struct shape {
     char const* name;
     std::string (*make)(std::size_t);
 };
 
-constexpr shape shapes[] = {{"history", history_text}, {"sections", sections_text}};
-constexpr std::size_t sizes[] = {1 * megabyte, 50 * megabyte};
+// The realistic history comes first: every other shape's time is given as a multiple of its time.
+constexpr shape shapes[] = {{"history", history_text}, {"sections", sections_text},
+                            {"crafted", crafted_text}, {"a=", same_key_text},
+                            {"[", same_section_text},  {"shortest", shortest_text}};
+constexpr std::size_t sizes[] = {1 * megabyte, 64 * megabyte};
 
 std::string label(shape const& s, std::size_t size)
 {
@@ -73,7 +140,7 @@ void parse(benchmark::State& state, std::string const* text)
         document.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text->size()));
 }
 
 long peak_kilobytes()
@@ -153,6 +220,7 @@ int main(int argc, char** argv)
     fs::create_directory(directory);
     struct subject {
         std::string name;
+        std::size_t size;
         std::string text;
         fs::path file;
     };
@@ -161,6 +229,7 @@ int main(int argc, char** argv)
         for (std::size_t const size : sizes) {
             auto made = std::make_unique<subject>();
             made->name = label(s, size);
+            made->size = size;
             made->text = s.make(size);
             made->file = directory / (made->name + ".ini");
             posix_file_system files;
@@ -178,13 +247,20 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // Each shape against the realistic history of the same size, parsed in the same run.
     for (auto const& s : subjects) {
         auto const rate = reporter.bytes_per_second.find("parse/" + s->name);
+        if (rate == reporter.bytes_per_second.end()) {
+            continue;  // left out by --benchmark_filter
+        }
+        auto const anchor = reporter.bytes_per_second.find("parse/" + label(shapes[0], s->size));
         std::optional<double> const peak = peak_bytes_of_parsing(s->file);
         double const megabytes = static_cast<double>(s->text.size()) / megabyte;
-        std::printf("parse %-12s %6.1f MB: %7.1f MB/s, peak memory %5.2f bytes per byte of file\n",
-                    s->name.c_str(), megabytes,
-                    rate == reporter.bytes_per_second.end() ? 0.0 : rate->second / megabyte,
+        std::printf("parse %-14s %5.1f MB: %7.1f MB/s", s->name.c_str(), megabytes, rate->second / megabyte);
+        if (anchor != reporter.bytes_per_second.end()) {
+            std::printf(", %5.2f x the history's time", anchor->second / rate->second);
+        }
+        std::printf(", peak memory %5.2f bytes per byte of file\n",
                     peak ? *peak / static_cast<double>(s->text.size()) : 0.0);
     }
     std::error_code ignored;

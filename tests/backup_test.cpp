@@ -131,7 +131,8 @@ TEST_P(backup_round_trip, restores_every_value_exactly)
     // The same backup comes out again, so nothing was lost or added on the way.
     command_result const again = run(store_command::export_backup, restored.path(), "-");
     EXPECT_EQ(again.out, read_text(file));
-    EXPECT_EQ(files_in(restored.path()), std::vector<std::string>{std::string(store_file_name)});
+    EXPECT_EQ(files_in(restored.path()),
+              (std::vector<std::string>{std::string(store_file_name), std::string(store_lock_name)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(days, backup_round_trip, ::testing::Values(0, 1, 1000),
@@ -175,6 +176,36 @@ TEST(backup_collect, takes_the_keys_the_app_reads_and_names_the_rest)
                                         "Date 1e1", "Date -0", "Date 1", "Dailytotal nine", "Dailytotal 2"}));
 }
 
+// A JSON text is UTF-8: a date in another encoding is left out, and every date that is kept writes
+// and reads back, so no export fails halfway.
+TEST(backup_collect, keeps_a_date_only_where_it_is_utf8)
+{
+    struct date_case {
+        char const* name;
+        std::string date;
+        bool kept;
+    };
+    for (date_case const& c : {
+             date_case{"ascii", "5/3/2026", true},
+             date_case{"two_bytes", "5/3/2026 \xC3\xA9", true},
+             date_case{"three_bytes", "\xE2\x82\xAC", true},
+             date_case{"four_bytes", "\xF0\x9D\x84\x9E", true},
+             date_case{"a_stray_byte", "bad \xFF", false},
+             date_case{"cut_short", "\xE2\x82", false},
+             date_case{"overlong", "\xC0\xAF", false},
+             date_case{"a_surrogate", "\xED\xA0\x80", false},
+             date_case{"past_the_last_code_point", "\xF4\x90\x80\x80", false},
+         }) {
+        SCOPED_TRACE(c.name);
+        backup::collected const found = backup::collect(parse_ini("[Date]\n0=\"" + c.date + "\"\n"));
+        EXPECT_EQ(found.values.days.size(), c.kept ? 1U : 0U);
+        EXPECT_EQ(found.left_out.size(), c.kept ? 0U : 1U);
+        auto const read = backup::from_json(backup::to_json(found.values));
+        ASSERT_TRUE(std::holds_alternative<backup::contents>(read));
+        EXPECT_EQ(std::get<backup::contents>(read), found.values);
+    }
+}
+
 struct bad_backup {
     std::string name;
     std::string text;
@@ -209,15 +240,14 @@ std::string with_days(std::string const& days) { return head + "  \"days\": [\n"
 INSTANTIATE_TEST_SUITE_P(
     documents, backup_refused,
     ::testing::Values(
-        bad_backup{"empty", "",
-                   "line 1: is not JSON: syntax error while parsing value - unexpected end of input; "
-                   "expected '[', '{', or a literal"},
+        bad_backup{"empty", "", "line 1: is not JSON: the text ends before the document does"},
         bad_backup{"not_json", head + "  \"total\": 12,\n  oops\n}\n",
-                   "line 5: is not JSON: syntax error while parsing object key - invalid literal; last read: "
-                   "'12,<U+000A>  o'; expected string literal"},
-        bad_backup{
-            "trailing_text", head + "  \"total\": 1\n}\n{}\n",
-            "line 6: is not JSON: syntax error while parsing value - unexpected '{'; expected end of input"},
+                   "line 5: is not JSON: \"o\" cannot stand at column 3"},
+        bad_backup{"a_character_of_several_bytes", head + "  \"total\": 12,\n  \xC3\xA9\n}\n",
+                   "line 5: is not JSON: \"\xC3\xA9\" cannot stand at column 3"},
+        bad_backup{"trailing_text", head + "  \"total\": 1\n}\n{}\n",
+                   "line 6: is not JSON: \"{\" cannot stand at column 1"},
+        bad_backup{"cut_short", head + "  \"total\": 1,\n", "line 5: is not JSON: the text ends before the document does"},
         bad_backup{"a_list", "[1, 2]", "line 1: must be a JSON object in braces"},
         bad_backup{"another_format", "{\"format\": \"photos\", \"version\": 1}",
                    "line 1: format: \"photos\" is not \"corelyn-backup\""},
@@ -244,6 +274,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 5: days[0].day: 1.5 is not a whole number"},
         bad_backup{"huge_day", with_days("    {\"day\": 1e300}"),
                    "line 5: days[0].day: 1e+300 is larger than 9007199254740992"},
+        bad_backup{"day_past_what_a_real_holds", with_days("    {\"day\": 9007199254740993}"),
+                   "line 5: days[0].day: 9007199254740993 cannot be held exactly by a real number: it would "
+                   "read as 9007199254740992"},
+        bad_backup{"day_past_what_a_real_holds_with_a_point", with_days("    {\"day\": 9007199254740993.0}"),
+                   "line 5: days[0].day: 9007199254740993.0 cannot be held exactly by a real number: it would "
+                   "read as 9007199254740992"},
+        bad_backup{"day_a_hair_above_whole", with_days("    {\"day\": 2.00000000000000000001}"),
+                   "line 5: days[0].day: 2.00000000000000000001 cannot be held exactly by a real number: it "
+                   "would read as 2"},
+        bad_backup{"total_just_past_what_a_real_holds", head + "  \"total\": 9007199254740993\n}",
+                   "line 4: total: 9007199254740993 cannot be held exactly by a real number: it would read as "
+                   "9007199254740992"},
         bad_backup{"day_as_text", with_days("    {\"day\": \"0\"}"), "line 5: days[0].day: must be a number"},
         bad_backup{"day_twice", with_days("    {\"day\": 4},\n    {\"day\": 4.0}"),
                    "line 6: days[1].day: day 4 appears twice"},
@@ -283,6 +325,25 @@ TEST(backup_refused, with_a_100_mb_string)
     EXPECT_EQ(result.err, "corelyn: " + quoted_excerpt(file.string()) +
                               ": is larger than 32 MiB, which no backup is; the save file is unchanged\n");
     EXPECT_EQ(read_text(store_file), "[save1]\nDay=1\n");
+}
+
+// Whole numbers a real number holds, however written; fractions and numbers past 2^53, held as the
+// nearest real number as the exports write them.
+TEST(backup_accepted, numbers_a_real_number_holds)
+{
+    auto const read =
+        backup::from_json(head + "  \"total\": 1e300,\n  \"nextworkout\": 46379.1,\n  \"day\": 4.50e1,\n"
+                                 "  \"days\": [{\"day\": 9007199254740992, \"dailytotal\": 0.1},\n"
+                                 "           {\"day\": 12.000, \"dailytotal\": -0}]\n}\n");
+    ASSERT_TRUE(std::holds_alternative<backup::contents>(read)) << std::get<backup::problem>(read).reason;
+    backup::contents const& values = std::get<backup::contents>(read);
+    EXPECT_EQ(values.total, 1e300);
+    EXPECT_EQ(values.nextworkout, 46379.1);
+    EXPECT_EQ(values.day, 45);
+    ASSERT_EQ(values.days.size(), 2U);
+    EXPECT_EQ(values.days[0].day, 12);
+    EXPECT_EQ(values.days[1].day, 9007199254740992.0);
+    EXPECT_EQ(values.days[1].dailytotal, 0.1);
 }
 
 TEST(backup_refused, when_there_are_more_days_than_a_backup_holds)

@@ -40,6 +40,7 @@ verdict() {
 }
 
 touch "$scratch/a-file"
+printf '{"format": "corelyn-backup", "version": 1, "total": 5}\n' > "$scratch/empty.json"
 printf 'clock 2026-12-23 09:30\nwait 1\n' > "$scratch/launch.script"
 printf 'wait 1\nbounce 3\n' > "$scratch/bad.script"
 
@@ -62,16 +63,20 @@ expect data-dir-under-a-file 2 '' '^corelyn: cannot use data directory "[^"]*/a-
 expect data-dir-is-a-file 2 '' "^corelyn: cannot use data directory" -- "$app" --data-dir "$scratch/a-file" --replay "$scratch/launch.script"
 ! grep -q usage "$scratch/err"
 verdict $? reason-alone "a reason that is not about usage came with the usage text"
-# Without --data-dir the app keeps its files under the user's data directory.
-expect default-data-dir-under-home 0 '^day,date,sit-ups' '' -- env -u XDG_DATA_HOME HOME="$scratch/home" "$app" --export-csv -
-test -d "$scratch/home/.local/share/corelyn/dud-azevazo"
-verdict $? default-data-dir-made-under-home "no data directory under \$HOME/.local/share"
-expect default-data-dir-under-xdg 0 '^day,date,sit-ups' '' -- env XDG_DATA_HOME="$scratch/xdg" HOME="$scratch/home" "$app" --export-csv -
-test -d "$scratch/xdg/corelyn/dud-azevazo"
-verdict $? default-data-dir-made-under-xdg "no data directory under \$XDG_DATA_HOME"
-expect relative-xdg-is-ignored 0 '^day,date,sit-ups' '' -- env XDG_DATA_HOME=relative HOME="$scratch/home2" "$app" --export-csv -
-test -d "$scratch/home2/.local/share/corelyn/dud-azevazo" && [ ! -e relative ]
+# Without --data-dir the app keeps its files under the user's data directory: the export reads the
+# save file laid there (an export only reads, so it makes no directory).
+lay_day() { mkdir -p "$1" && printf '[Dailytotal]\n0=%s\n' "$2" > "$1/savedata.ini"; }
+lay_day "$scratch/home/.local/share/corelyn/dud-azevazo" 71
+expect default-data-dir-under-home 0 '^1,,71\b' '' -- env -u XDG_DATA_HOME HOME="$scratch/home" "$app" --export-csv -
+lay_day "$scratch/xdg/corelyn/dud-azevazo" 72
+expect default-data-dir-under-xdg 0 '^1,,72\b' '' -- env XDG_DATA_HOME="$scratch/xdg" HOME="$scratch/home" "$app" --export-csv -
+lay_day "$scratch/home2/.local/share/corelyn/dud-azevazo" 73
+expect relative-xdg-is-ignored 0 '^1,,73\b' '' -- env XDG_DATA_HOME=relative HOME="$scratch/home2" "$app" --export-csv -
+[ ! -e relative ]
 verdict $? relative-xdg-made-under-home "a relative XDG_DATA_HOME was used"
+expect default-data-dir-made-for-writing 0 '' '' -- env -u XDG_DATA_HOME HOME="$scratch/home4" "$app" --import "$scratch/empty.json"
+test -f "$scratch/home4/.local/share/corelyn/dud-azevazo/savedata.ini"
+verdict $? default-data-dir-made-under-home "no save file under \$HOME/.local/share"
 # The reminder timer runs for every user: without a reminder file it returns at once and makes
 # no directory.
 expect deliver-without-reminders 0 '' '' -- "$app" --deliver-reminders --data-dir "$scratch/never"
@@ -175,6 +180,14 @@ if unshare -m true 2> /dev/null; then
   code=$?
   [ $code -eq 2 ] && grep -q 'cannot write in it: Read-only file system$' "$scratch/err"
   verdict $? read-only-disk "exit $code"
+  # An export only reads, so a read-only data directory serves it.
+  unshare -m bash -c '
+    mount -t tmpfs -o size=64k tmpfs "$1/mnt" || exit 90
+    cp "$1/saved.ini" "$1/mnt/savedata.ini" && mount -o remount,ro "$1/mnt" || exit 91
+    "$2" --data-dir "$1/mnt" --export - > "$1/out" 2> "$1/err"' _ "$scratch" "$app"
+  code=$?
+  [ $code -eq 0 ] && grep -q '"nextworkout": 46379.5' "$scratch/out"
+  verdict $? export-from-a-read-only-disk "exit $code"
 else
   echo "skip full-disk and read-only-disk: no mount namespace for this user"
 fi
@@ -218,7 +231,19 @@ grep -q '3 training days, ∞ sit-ups' "$scratch/hostile.svg" && ! grep -q "$(pr
 verdict $? hostile-chart-is-xml "the chart is not well-formed or does not render"
 printf '{"format": "corelyn-backup", "version": 1,\n "progress": 140}\n' > "$scratch/bad.json"
 expect import-refused 2 '' "^corelyn: \"$scratch/bad.json\": line 2: progress: 140 is not a progress code; the save file is unchanged$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/bad.json"
-expect import-missing-file 1 '' "^corelyn: cannot read \"$scratch/none.json\"$" -- "$app" --data-dir "$scratch/copy" --import "$scratch/none.json"
+# A file that cannot be read is named with the reason.
+mkdir -p "$scratch/unreadable/dir/savedata.ini" "$scratch/unreadable/large" "$scratch/unreadable/fifo"
+truncate -s 65M "$scratch/unreadable/large/savedata.ini"
+mkfifo "$scratch/unreadable/fifo/savedata.ini"
+while IFS='|' read -r name reason data_dir option; do
+  expect "$name" 1 '' "^corelyn: cannot read \"[^\"]*\": $reason\$" -- "$app" --data-dir "$scratch/$data_dir" "$option"
+done << EOF
+import-missing-file|No such file or directory|copy|--import=$scratch/none.json
+import-a-directory|Is a directory|copy|--import=$scratch
+save-file-is-a-directory|Is a directory|unreadable/dir|--export-csv=-
+save-file-too-large|larger than 64 MiB, which no save file is|unreadable/large|--export=-
+save-file-is-a-fifo|not a regular file|unreadable/fifo|--export-chart=-
+EOF
 
 # A file name in a store command's message is quoted and cut, as replay messages quote text.
 hostile_name="$scratch/missing/$(printf '\033[2J\nx')$(head -c 100000 /dev/zero | tr '\0' x)"
@@ -230,5 +255,51 @@ for option in --export --export-csv --export-chart --import; do
     && grep -q '^corelyn: cannot [a-z]* "[^"]*\\u001b\[2J\\nx*" (and [0-9]* more bytes)' "$scratch/err"
   verdict $? "hostile-name$option" "exit $code, $(wc -c < "$scratch/err") bytes of message"
 done
+
+# An export goes where its name leads: a file is replaced crash-safely with the permissions any
+# program gives a new file, a link's file is replaced and the link stays, and anything else (a FIFO,
+# /dev/stdout, a process substitution, a device) is written in place and stays what it is.
+mkdir "$scratch/out-dir"
+(umask 027 && "$app" --data-dir "$scratch/store" --export "$scratch/out-dir/new.json")
+[ "$(stat -c %a "$scratch/out-dir/new.json")" = 640 ]
+verdict $? export-permissions "mode $(stat -c %a "$scratch/out-dir/new.json")"
+echo old > "$scratch/out-dir/real.csv"
+ln -s real.csv "$scratch/out-dir/link.csv"
+expect export-through-a-link 0 '' '' -- "$app" --data-dir "$scratch/store" --export-csv "$scratch/out-dir/link.csv"
+[ -L "$scratch/out-dir/link.csv" ] && grep -q '^2,2026-03-07,16' "$scratch/out-dir/real.csv"
+verdict $? export-link-stays "$(ls -l "$scratch/out-dir")"
+mkfifo "$scratch/out-dir/fifo"
+cat "$scratch/out-dir/fifo" > "$scratch/out-dir/from-fifo" &
+reader=$!
+expect export-into-a-fifo 0 '' '' -- timeout 20 "$app" --data-dir "$scratch/store" --export "$scratch/out-dir/fifo"
+wait $reader
+[ -p "$scratch/out-dir/fifo" ] && cmp -s "$scratch/out-dir/from-fifo" "$scratch/backup.json"
+verdict $? export-fifo-stays "$(ls -l "$scratch/out-dir")"
+expect export-to-dev-stdout 0 '"total": 30.25' '' -- "$app" --data-dir "$scratch/store" --export /dev/stdout
+"$app" --data-dir "$scratch/store" --export-csv >(cat > "$scratch/out-dir/substituted.csv") 2> "$scratch/err"
+code=$?
+for _ in $(seq 100); do [ -s "$scratch/out-dir/substituted.csv" ] && break; sleep 0.05; done
+[ $code -eq 0 ] && grep -q '^2,2026-03-07,16' "$scratch/out-dir/substituted.csv"
+verdict $? export-to-a-process-substitution "exit $code"
+if mknod "$scratch/out-dir/null" c 1 3 2> /dev/null; then
+  expect export-into-a-device 0 '' '' -- "$app" --data-dir "$scratch/store" --export "$scratch/out-dir/null"
+  [ -c "$scratch/out-dir/null" ]
+  verdict $? export-device-stays "$(ls -l "$scratch/out-dir/null")"
+fi
+[ -c /dev/null ] && [ -c /dev/full ]
+verdict $? devices-untouched "$(ls -l /dev/null /dev/full)"
+
+# A restore over a save file its owner cannot read leaves one the owner can read and write.
+chmod 000 "$scratch/copy/savedata.ini"
+expect import-over-an-unreadable-file 0 '' '' -- "$app" --data-dir "$scratch/copy" --import "$scratch/backup.json"
+[ "$(stat -c %a "$scratch/copy/savedata.ini")" = 600 ]
+verdict $? import-makes-it-readable "mode $(stat -c %a "$scratch/copy/savedata.ini")"
+
+# A hand-made file with many entries the app never reads names the first ten and counts the rest.
+mkdir "$scratch/many"
+{ printf '[Dailytotal]\n'; for i in $(seq 25); do printf 'x%s=1\n' "$i"; done; } > "$scratch/many/savedata.ini"
+expect left-out-entries-counted 0 '^day,date' '^corelyn: left out \[Dailytotal\] x1: ' -- "$app" --data-dir "$scratch/many" --export-csv -
+[ "$(wc -l < "$scratch/err")" -eq 11 ] && [ "$(tail -1 "$scratch/err")" = "corelyn: left out 15 more entries" ]
+verdict $? left-out-entries-cut "$(wc -l < "$scratch/err") lines"
 
 [ "$failures" -eq 0 ]

@@ -1,10 +1,15 @@
-// The window on the desktop: the video drivers it may open on, its size on a display.
+// The window on the desktop: the video drivers it may open on, its size on a display, and the
+// screen kept awake only while it shows.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace corelyn {
 namespace {
@@ -70,6 +75,37 @@ TEST(default_window_size, follows_the_usable_height_at_any_pixel_density)
         window_size const smallest = minimum_window_size(size);
         EXPECT_EQ(smallest.width, 320);
         EXPECT_EQ(smallest.height, 480);
+    }
+}
+
+// The real platform on SDL's dummy video driver, which keeps the window's flags as a desktop would
+// set them; minimising, which it cannot do, is an unmapping on X11 and comes as a hiding too.
+TEST(screen_saver, is_held_from_the_first_request_only_while_the_window_shows)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    auto device = sdl_platform::create(CORELYN_ASSET_DIR, error);
+    ASSERT_TRUE(device) << error;
+    frame_input input;
+    struct step {
+        char const* what;
+        void (*act)(sdl_platform&);
+        bool screen_saver_enabled;
+    };
+    step const steps[] = {
+        {"opened", [](sdl_platform&) {}, true},
+        {"hidden before any request", [](sdl_platform& d) { SDL_HideWindow(d.window()); }, true},
+        {"shown before any request", [](sdl_platform& d) { SDL_ShowWindow(d.window()); }, true},
+        {"asked to keep the screen on", [](sdl_platform& d) { d.keep_screen_on(); }, false},
+        {"hidden", [](sdl_platform& d) { SDL_HideWindow(d.window()); }, true},
+        {"asked again while hidden", [](sdl_platform& d) { d.keep_screen_on(); }, true},
+        {"shown again", [](sdl_platform& d) { SDL_ShowWindow(d.window()); }, false},
+    };
+    for (step const& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(*device);
+        ASSERT_TRUE(device->poll(input));
+        EXPECT_EQ(SDL_IsScreenSaverEnabled() == SDL_TRUE, s.screen_saver_enabled);
     }
 }
 

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       level_case{"level_4_not_232_after_331", {321, 331, 411, 421}, 421},
                       level_case{"programme_end_repeats", {823, 833, 833, 833}, 833},
                       level_case{"a_lost_day_is_bridged", {111, 121, 131, 211, 221}, 221, {3}}),
-    [](auto const& info) { return info.param.name; });
+    [](auto const& named) { return named.param.name; });
 
 // The rule written out plainly, every code against every code on every day, lower codes first on a
 // tie: what the inference must agree with on any history, however it gets there.

@@ -22,6 +22,7 @@ units=$usr/share/systemd/user
 for file in \
   bin/corelyn \
   share/corelyn/snd_click.wav \
+  share/corelyn/snd_rest_over.wav \
   share/corelyn/fonts/DejaVuSans.ttf \
   share/corelyn/fonts/DejaVuSans-Bold.ttf \
   share/corelyn/fonts/LICENSE \

@@ -118,7 +118,7 @@ constexpr message_case message_cases[] = {
      "I have finished level 8. I have done a total of 300 sit ups in 1 training days."},
     // A hand-edited file never puts a fraction or an exponent into the post.
     {"record_from_a_file_with_fractions", share_variant::record, 0, 1e5 + 0.6, 2.4,
-     "I have done a total of 100001 sit ups in 2 training days."},
+     "I have done a total of 100001 sit ups in 3 training days."},
 };
 
 TEST_F(outreach_test, a_share_press_posts_the_six_fields_in_order_with_the_variants_message)

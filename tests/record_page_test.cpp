@@ -116,9 +116,9 @@ constexpr keys_case keys_cases[] = {
     {"6", 6, 2, 0, 1},
     {"-3", 0, 1, {}, 0},
     {"abc", 0, 1, {}, 0},
-    // A fractional count is taken as the whole number shown above the list.
+    // A fractional count is taken as the whole number shown above the list, rounded up as day keys are.
     {"3.5", 4, 1, 3, 4},
-    {"2.4", 2, 1, 1, 2},
+    {"2.4", 2, 1, 2, 3},
     {"-0.4", 0, 1, {}, 0},
     // Large counts and exponent notation in the file still give plain decimal keys.
     {"1000000", 1000000, 1, 999999, 5},

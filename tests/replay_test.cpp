@@ -52,6 +52,10 @@ TEST(replay_script, rejects_bad_lines_by_number)
         // Only a mark at the very start is skipped; elsewhere it is part of a word.
         {"wait 1\n\xEF\xBB\xBFwait 1", 2},
         {" \xEF\xBB\xBFwait 1", 1},
+        {"key", 1},
+        {"key tab", 1},
+        {"key Escape", 1},
+        {"key Tab Tab", 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
@@ -65,10 +69,11 @@ TEST(replay_script, reads_every_command_and_skips_comments)
 {
     auto const parsed = parse_script(
         "# comment\n  # indented comment\n\nwait 3\r\npress -5 900\nclock 2024-02-29 23:59:59\n"
-        "platform ios\nseed 4294967295\ndump\nanswer -25\ncancel\nads status Ready\nwait 1000000000\n");
+        "platform ios\nseed 4294967295\ndump\nanswer -25\ncancel\nads status Ready\nwait 1000000000\n"
+        "key Shift+Tab\nkey Space\n");
     ASSERT_TRUE(std::holds_alternative<script>(parsed));
     auto const& lines = std::get<script>(parsed);
-    ASSERT_EQ(lines.size(), 10U);
+    ASSERT_EQ(lines.size(), 12U);
     EXPECT_EQ(lines[0].number, 4);
     EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
     EXPECT_EQ(std::get<press>(lines[1].what).x, -5);
@@ -80,6 +85,8 @@ TEST(replay_script, reads_every_command_and_skips_comments)
     EXPECT_FALSE(std::get<answer_dialog>(lines[7].what).confirmed);
     EXPECT_EQ(std::get<set_ad_status>(lines[8].what).status, "Ready");
     EXPECT_EQ(std::get<wait_frames>(lines[9].what).frames, most_wait_frames);
+    EXPECT_EQ(std::get<send_key>(lines[10].what).key, focus_key::previous);
+    EXPECT_EQ(std::get<send_key>(lines[11].what).key, focus_key::press);
 }
 
 // Some editors begin every UTF-8 file with a byte-order mark.
@@ -129,7 +136,8 @@ TEST(replay_script, writes_every_command_as_the_line_that_reads_back_as_it)
     for (char const* line :
          {"wait 3", "press -5 900", "clock 2024-02-29 23:59:59", "clock 2026-12-23 00:00:00", "platform ios",
           "platform other", "seed 4294967295", "dump", "answer -25", "answer 2147483647", "cancel",
-          "ads status NotReady", "shot shots/menu.png"}) {
+          "ads status NotReady", "shot shots/menu.png", "key Tab", "key Shift+Tab", "key Up", "key Down",
+          "key Left", "key Right", "key Return"}) {
         SCOPED_TRACE(line);
         auto const parsed = parse_script(line);
         ASSERT_TRUE(std::holds_alternative<script>(parsed));

@@ -50,7 +50,14 @@ public:
 
 class recording_platform final : public platform {
 public:
-    void play(sound) override { ++clicks; }
+    void play(sound s) override
+    {
+        if (s == sound::snd_click) {
+            ++clicks;
+        } else {
+            ++rest_overs;
+        }
+    }
     std::uint32_t random_seed() override { return seed; }
     date_time now() override { return clock; }
     void open_url(std::string_view address) override { urls.emplace_back(address); }
@@ -73,6 +80,7 @@ public:
     std::uint32_t seed = 5489;
     bool ios = false;
     int clicks = 0;
+    int rest_overs = 0;
     int screen_on = 0;
     std::vector<std::string> urls;
     std::vector<dialog> dialogs;  // request n is dialogs[n - 1]

@@ -14,6 +14,7 @@
 #include "app/rooms.h"
 #include "app_fixture.h"
 #include "outreach/share_post.h"
+#include "records/history.h"
 #include "shell/links.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
@@ -138,6 +139,7 @@ TEST(training_day, a_whole_day_adds_each_set_counts_the_day_and_steps_the_code)
                     ++frames;
                 }
                 EXPECT_EQ(frames, c.rest_frames);
+                EXPECT_EQ(run.device.rest_overs, set + 1) << "each rest that runs out chimes once";
             }
         }
         ASSERT_EQ(run.screen(), kind::feedback_screen);
@@ -184,6 +186,8 @@ TEST(training_day, the_countdown_and_a_continue_press_in_one_frame_make_one_set_
         run.press(go_on_y);
         EXPECT_EQ(run.screen(), kind::set_screen);
         EXPECT_EQ(run.count(kind::set_screen), 1);
+        // The countdown is served before the press: only a rest it ends chimes.
+        EXPECT_EQ(run.device.rest_overs, early == 0 ? 1 : 0);
         run.frames(40);
         EXPECT_EQ(run.count(kind::set_screen), 1);
         EXPECT_EQ(run.app.g().set, 2);
@@ -347,7 +351,7 @@ TEST(feedback, a_damaged_day_count_or_total_still_counts_the_day)
     };
     damaged_case const cases[] = {
         {"-3", "12", -2, -3, 22},
-        {"2.5", "x", 3.5, 2, 10},
+        {"2.5", "x", 3.5, 3, 10},
         {"1e300", "1e300", 1e300, 1e300, 1e300},
         {"many", "100080", 1, 0, 100090},
     };
@@ -365,6 +369,28 @@ TEST(feedback, a_damaged_day_count_or_total_still_counts_the_day)
         std::string const text{std::istreambuf_iterator<char>(in), {}};
         EXPECT_FALSE(std::regex_search(text, std::regex("[0-9][eE]"))) << "numbers are plain decimal:\n"
                                                                        << text;
+    }
+}
+
+// With a fractional "Day" over days 0, 1 and 2, the new day goes under a key of its own, keeps every
+// day before it, and is the history's newest row under the count the pages show.
+TEST(feedback, a_fractional_day_count_never_writes_over_an_earlier_day)
+{
+    for (char const* day : {"2.5", "2.4", "2.6", "2.0000001"}) {
+        SCOPED_TRACE(day);
+        day_run run;
+        run.write_save_file(std::string("[save1]\nFirsttime=0\nDay=") + day +
+                      "\n[Date]\n0=\"d0\"\n1=\"d1\"\n2=\"d2\"\n[Dailytotal]\n0=100\n1=101\n2=102\n");
+        run.reach_feedback();
+        auto view = run.store.view();
+        for (int earlier = 0; earlier < 3; ++earlier) {
+            EXPECT_EQ(view.read(keys::dailytotal, earlier), 100 + earlier);
+            EXPECT_EQ(view.read(keys::date, earlier), "d" + std::to_string(earlier));
+        }
+        EXPECT_EQ(view.read(keys::dailytotal, 3), 10);
+        double const count = view.read(keys::day);
+        EXPECT_EQ(day_number(count), 4) << "the count shown is the days stored";
+        EXPECT_EQ(history_day(count, 0), 3) << "the newest row is the new day";
     }
 }
 

@@ -14,10 +14,12 @@
 #include "app/store_commands.h"
 #include "core/quoted_text.h"
 #include "platform/desktop/reminder_delivery.h"
+#include "platform/desktop/reminders.h"
 #include "platform/replay/replay_process.h"
 #include "platform/sdl/sdl_loop.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "store/data_directory.h"
+#include "store/save_store.h"
 
 namespace {
 
@@ -66,7 +68,10 @@ int run(std::vector<std::string_view> const& args)
         return 0;
     }
     if (data_dir) {
-        if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
+        constexpr std::string_view kept_files[] = {corelyn::store_file_name, corelyn::reminder_file_name};
+        bool const only_reads = opts.store && !corelyn::store_command_writes(*opts.store);
+        if (auto const reason = corelyn::prepare_data_directory(
+                *data_dir, kept_files, only_reads ? corelyn::directory_use::read : corelyn::directory_use::read_write)) {
             return fail("cannot use data directory " + quoted_excerpt(data_dir->string()) + ": " + *reason);
         }
     }

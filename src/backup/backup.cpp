@@ -1,4 +1,4 @@
-// Turns the store's document into a JSON backup and back, checking every field of a backup first.
+// What the store's document holds as a backup's contents, written as a JSON backup or a save file.
 #include "backup/backup.h"
 
 #include <algorithm>
@@ -6,13 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
-#include <map>
-#include <span>
-#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
+#include "backup/backup_rules.h"
 #include "core/number_text.h"
 #include "store/ini_text.h"
 #include "store/keys.h"
@@ -23,121 +20,20 @@ namespace corelyn::backup {
 
 namespace {
 
-// A value of the "save1" section: its field in the backup and its key in the store.
-struct single_value {
-    std::string_view field;
-    std::string_view section;
-    std::string_view key;
-    std::optional<double> contents::*member;
-};
-
-constexpr std::array singles{
-    single_value{"progress", keys::progress.section, keys::progress.name, &contents::progress},
-    single_value{"total", keys::total.section, keys::total.name, &contents::total},
-    single_value{"day", keys::day.section, keys::day.name, &contents::day},
-    single_value{"nextworkout", keys::nextworkout.section, keys::nextworkout.name, &contents::nextworkout},
-    single_value{"firsttime", keys::firsttime.section, keys::firsttime.name, &contents::firsttime},
-};
-
-constexpr std::string_view days_field = "days";
-constexpr std::string_view day_field = "day";
-constexpr std::string_view date_field = "date";
-constexpr std::string_view dailytotal_field = "dailytotal";
-
-// JSON strings must be UTF-8, so a date the file holds in another encoding cannot be backed up
-// as it reads; the same rules as the JSON parser's: no overlong forms, surrogates or values past
-// U+10FFFF.
-bool is_utf8(std::string_view text)
+// JSON strings must be UTF-8, so a date the file holds in another encoding cannot be backed up as
+// it reads. The JSON library refuses to write such a text, by the same rules its parser reads by.
+bool is_json_text(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto const lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t point = 0;
-        std::uint32_t smallest = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, point = lead & 0x1Fu, smallest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, point = lead & 0x0Fu, smallest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, point = lead & 0x07u, smallest = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            auto const next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u) {
-                return false;
-            }
-            point = (point << 6u) | (next & 0x3Fu);
-        }
-        if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
+    // Every ASCII text is one; a date the app wrote is ASCII.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return true;
     }
-    return true;
-}
-
-// Why a text cannot be a date of a backup, or nothing if it can. The save file turns control
-// characters into blanks, so a date holding one would not read back as the backup has it.
-std::optional<std::string> text_fault(std::string_view text)
-{
-    if (text.size() > max_text_bytes) {
-        return "is longer than " + std::to_string(max_text_bytes) + " bytes";
+    try {
+        (void)nlohmann::json(std::string(text)).dump();
+        return true;
+    } catch (nlohmann::json::type_error const&) {
+        return false;
     }
-    if (text.find_first_of("\r\n") != std::string_view::npos) {
-        return "holds a line break";
-    }
-    if (std::any_of(text.begin(), text.end(), [](char c) {
-            auto const byte = static_cast<unsigned char>(c);
-            return byte < 0x20 || byte == 0x7F;
-        })) {
-        return "holds a control character";
-    }
-    return std::nullopt;
-}
-
-// Why a number cannot be a day of a backup, or nothing if it can.
-std::optional<std::string> day_fault(double day)
-{
-    if (day < 0) {
-        return "is negative; training days are numbered from 0";
-    }
-    if (day != std::floor(day)) {
-        return "is not a whole number";
-    }
-    if (day > max_day_number) {
-        return "is larger than " + format_real(max_day_number);
-    }
-    return std::nullopt;
-}
-
-// A number as a message shows it: plain decimal, or in exponent form where that would run long.
-std::string shown_number(double value)
-{
-    if (std::fabs(value) < 1e15) {
-        return format_real(value);
-    }
-    std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%g", value);
-    return buffer.data();
-}
-
-std::string in_quotes(std::string_view text)
-{
-    constexpr std::size_t shown = 40;
-    std::string result = "\"";
-    result += text.substr(0, shown);
-    result += text.size() > shown ? "...\"" : "\"";
-    return result;
 }
 
 // The day a key of a day section names, where the app reads it as that day's key.
@@ -192,7 +88,7 @@ found find(ini_document const& document)
         });
     };
     each_day(keys::date.section, [&](double day, ini_entry const& entry) {
-        if (!is_utf8(entry.value)) {
+        if (!is_json_text(entry.value)) {
             leave_out(keys::date.section, entry.key, "is not UTF-8 text");
         } else if (auto const fault = text_fault(entry.value)) {
             leave_out(keys::date.section, entry.key, "the date " + *fault);
@@ -293,6 +189,10 @@ public:
     }
     json_writer& put_text(std::string_view text)
     {
+        // What is not ASCII the library writes itself, as it checked it.
+        if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            return put(nlohmann::ordered_json(std::string(text)).dump());
+        }
         buffer_ += '"';
         for (char const c : text) {
             auto const byte = static_cast<unsigned char>(c);
@@ -377,343 +277,6 @@ std::string to_json(contents const& values)
     });
     return text;
 }
-
-namespace {
-
-enum class field_kind { text, number, list };
-
-struct field {
-    std::string_view name;
-    field_kind kind;
-    bool required;
-};
-
-// The fields of the backup document and of one day, in the order to_json writes them.
-constexpr std::array top_fields{
-    field{"format", field_kind::text, true},       field{"version", field_kind::number, true},
-    field{"progress", field_kind::number, false},  field{"total", field_kind::number, false},
-    field{"day", field_kind::number, false},       field{"nextworkout", field_kind::number, false},
-    field{"firsttime", field_kind::number, false}, field{days_field, field_kind::list, false},
-};
-constexpr std::array day_fields{
-    field{day_field, field_kind::number, true},
-    field{date_field, field_kind::text, false},
-    field{dailytotal_field, field_kind::number, false},
-};
-static_assert(top_fields.size() <= 32 && day_fields.size() <= 32, "fields seen are kept in a bit set");
-
-std::string_view kind_text(field_kind kind)
-{
-    switch (kind) {
-        case field_kind::text: return "must be a text in double quotes";
-        case field_kind::number: return "must be a number";
-        case field_kind::list: return "must be a list in square brackets";
-    }
-    return {};
-}
-
-// Hands the JSON parser one character at a time and keeps how far it has read, so that each
-// parse event can be placed on its line: the parser reports positions only for syntax errors.
-class tracking_iterator {
-public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = char const*;
-    using reference = char const&;
-
-    tracking_iterator() = default;
-    tracking_iterator(char const* at, char const** furthest) : at_(at), furthest_(furthest) {}
-    reference operator*() const { return *at_; }
-    tracking_iterator& operator++()
-    {
-        // The parser only ever reads on, so where this iterator stands is how far it has read.
-        *furthest_ = ++at_;
-        return *this;
-    }
-    tracking_iterator operator++(int)
-    {
-        tracking_iterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(tracking_iterator const& other) const { return at_ == other.at_; }
-
-private:
-    char const* at_ = nullptr;
-    char const** furthest_ = nullptr;
-};
-
-// Checks the document event by event as the parser reads it, building the contents as it goes,
-// and stops at the first fault with the line it lies on.
-class backup_reader {
-public:
-    using json = nlohmann::json;
-
-    explicit backup_reader(std::string_view text) : text_(text), furthest_(text.data()) {}
-
-    std::variant<contents, problem> read()
-    {
-        tracking_iterator const first(text_.data(), &furthest_);
-        tracking_iterator const last(text_.data() + text_.size(), &furthest_);
-        bool const parsed = json::sax_parse(first, last, this);
-        if (!parsed || found_) {
-            return found_.value_or(problem{1, {}, "is not a backup"});
-        }
-        auto const by_day = [](day_entry const& a, day_entry const& b) { return a.day < b.day; };
-        if (!std::is_sorted(values_.days.begin(), values_.days.end(), by_day)) {
-            std::sort(values_.days.begin(), values_.days.end(), by_day);
-        }
-        return std::move(values_);
-    }
-
-    // The parser's events.
-    bool null() { return value(std::nullopt, nullptr, false); }
-    bool boolean(bool) { return value(std::nullopt, nullptr, false); }
-    bool number_integer(json::number_integer_t n) { return value(static_cast<double>(n), nullptr, true); }
-    bool number_unsigned(json::number_unsigned_t n) { return value(static_cast<double>(n), nullptr, true); }
-    bool number_float(json::number_float_t n, json::string_t const&) { return value(n, nullptr, true); }
-    bool string(json::string_t& text) { return value(std::nullopt, &text, false); }
-    bool binary(json::binary_t&) { return value(std::nullopt, nullptr, false); }
-
-    bool start_object(std::size_t)
-    {
-        switch (place_) {
-            case place::before: place_ = place::top; return true;
-            case place::days:
-                if (days_read_ == max_days) {
-                    return fail(day_path(), "is one day more than the " + std::to_string(max_days) +
-                                                " a backup may hold");
-                }
-                place_ = place::day;
-                day_ = {};
-                day_seen_ = 0;
-                return true;
-            default: return wrong_kind(false);
-        }
-    }
-
-    bool key(json::string_t& name)
-    {
-        bool const in_day = place_ == place::day;
-        auto const& fields = in_day ? std::span<field const>(day_fields) : std::span<field const>(top_fields);
-        auto const found =
-            std::find_if(fields.begin(), fields.end(), [&name](field const& f) { return f.name == name; });
-        if (found == fields.end()) {
-            return fail(in_day ? day_path() : "", in_quotes(name) + " is not a field of a backup");
-        }
-        field_ = static_cast<std::size_t>(found - fields.begin());
-        std::uint32_t& seen = in_day ? day_seen_ : top_seen_;
-        std::uint32_t const bit = 1u << field_;
-        if ((seen & bit) != 0) {
-            return fail(path(), "appears twice");
-        }
-        seen |= bit;
-        return true;
-    }
-
-    bool end_object()
-    {
-        if (place_ == place::day) {
-            if ((day_seen_ & 1u) == 0) {
-                return fail(day_path(), "has no day");
-            }
-            if (!first_time(day_.day)) {
-                return fail(day_path() + "." + std::string(day_field),
-                            "day " + shown_number(day_.day) + " appears twice");
-            }
-            // A day with neither value stores nothing, and so is no part of the contents.
-            if (day_.date || day_.dailytotal) {
-                values_.days.push_back(std::move(day_));
-            }
-            ++days_read_;
-            place_ = place::days;
-            return true;
-        }
-        for (std::size_t i = 0; i < top_fields.size(); ++i) {
-            if (top_fields[i].required && (top_seen_ & (1u << i)) == 0) {
-                return fail(std::string(top_fields[i].name), "is missing");
-            }
-        }
-        place_ = place::after;
-        return true;
-    }
-
-    bool start_array(std::size_t)
-    {
-        if (place_ == place::top && top_fields[field_].kind == field_kind::list) {
-            place_ = place::days;
-            return true;
-        }
-        return wrong_kind(false);
-    }
-
-    bool end_array()
-    {
-        place_ = place::top;
-        return true;
-    }
-
-    bool parse_error(std::size_t position, std::string const&, nlohmann::detail::exception const& error)
-    {
-        std::size_t const line = line_before(text_.data() + std::min(position, text_.size()));
-        constexpr int number_overflow = 406;
-        if (error.id == number_overflow && (place_ == place::top || place_ == place::day)) {
-            found_ = problem{line, path(), "is too large"};
-            return false;
-        }
-        // The parser's text starts with its own name and position; the line is given separately.
-        std::string_view reason = error.what();
-        if (std::size_t const column = reason.find(", column "); column != std::string_view::npos) {
-            reason.remove_prefix(std::min(reason.size(), reason.find(": ", column) + 2));
-        } else if (reason.starts_with('[')) {
-            reason.remove_prefix(std::min(reason.size(), reason.find("] ") + 2));
-        }
-        found_ = problem{line, {}, "is not JSON: " + std::string(reason)};
-        return false;
-    }
-
-private:
-    enum class place { before, top, days, day, after };
-
-    [[nodiscard]] std::size_t line_before(char const* end) const
-    {
-        return 1 + static_cast<std::size_t>(std::count(text_.data(), end, '\n'));
-    }
-
-    // The line of the token just read. After a number the parser has read one character past
-    // it to see where it ends.
-    [[nodiscard]] std::size_t token_line(bool after_number) const
-    {
-        char const* last = furthest_;
-        if (after_number && last != text_.data()) {
-            char const c = last[-1];
-            bool const in_number =
-                (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-            if (!in_number) {
-                --last;
-            }
-        }
-        return line_before(last == text_.data() ? last : last - 1);
-    }
-
-    bool fail(std::string field_path, std::string reason, bool after_number = false)
-    {
-        found_ = problem{token_line(after_number), std::move(field_path), std::move(reason)};
-        return false;
-    }
-
-    // Whether no day before was this one. A backup lists its days in order, and while they come in
-    // order a day past the last one is new; only a list out of order needs a set of them all.
-    bool first_time(double day)
-    {
-        if (days_seen_.empty() && (days_in_order_.empty() || day > days_in_order_.back())) {
-            days_in_order_.push_back(day);
-            return true;
-        }
-        if (days_seen_.empty()) {
-            days_seen_.insert(days_in_order_.begin(), days_in_order_.end());
-        }
-        return days_seen_.insert(day).second;
-    }
-
-    [[nodiscard]] std::string day_path() const
-    {
-        return std::string(days_field) + "[" + std::to_string(days_read_) + "]";
-    }
-
-    [[nodiscard]] std::string path() const
-    {
-        if (place_ == place::day) {
-            return day_path() + "." + std::string(day_fields[field_].name);
-        }
-        return std::string(top_fields[field_].name);
-    }
-
-    bool wrong_kind(bool after_number)
-    {
-        switch (place_) {
-            case place::top:
-                return fail(path(), std::string(kind_text(top_fields[field_].kind)), after_number);
-            case place::day:
-                return fail(path(), std::string(kind_text(day_fields[field_].kind)), after_number);
-            case place::days: return fail(day_path(), "must be a day in braces", after_number);
-            default: return fail("", "must be a JSON object in braces", after_number);
-        }
-    }
-
-    // A value of any kind: a number, a text (text set) or anything else (neither).
-    bool value(std::optional<double> number, std::string const* text, bool after_number)
-    {
-        field_kind const wanted = place_ == place::top   ? top_fields[field_].kind
-                                  : place_ == place::day ? day_fields[field_].kind
-                                                         : field_kind::list;
-        bool const fits = (wanted == field_kind::number && number) || (wanted == field_kind::text && text);
-        if (place_ == place::days || place_ == place::before || !fits) {
-            return wrong_kind(after_number);
-        }
-        std::string_view const name =
-            place_ == place::top ? top_fields[field_].name : day_fields[field_].name;
-        return place_ == place::top ? top_value(name, number, text) : day_value(name, number, text);
-    }
-
-    bool top_value(std::string_view name, std::optional<double> number, std::string const* text)
-    {
-        if (name == "format") {
-            return *text == format_name ||
-                   fail(path(), in_quotes(*text) + " is not \"" + std::string(format_name) + "\"");
-        }
-        if (name == "version") {
-            return *number == format_version ||
-                   fail(path(),
-                        "version " + shown_number(*number) + " is not the one this app reads, " +
-                            std::to_string(format_version),
-                        true);
-        }
-        if (name == "progress" && !is_valid_code(*number)) {
-            return fail(path(), shown_number(*number) + " is not a progress code", true);
-        }
-        auto const single = std::find_if(singles.begin(), singles.end(),
-                                         [name](single_value const& s) { return s.field == name; });
-        values_.*(single->member) = *number;
-        return true;
-    }
-
-    bool day_value(std::string_view name, std::optional<double> number, std::string const* text)
-    {
-        if (name == day_field) {
-            if (auto const fault = day_fault(*number)) {
-                return fail(path(), shown_number(*number) + " " + *fault, true);
-            }
-            day_.day = *number;
-        } else if (name == date_field) {
-            if (auto const fault = text_fault(*text)) {
-                return fail(path(), *fault);
-            }
-            day_.date = *text;
-        } else {
-            day_.dailytotal = *number;
-        }
-        return true;
-    }
-
-    std::string_view text_;
-    char const* furthest_;
-    place place_ = place::before;
-    std::size_t field_ = 0;
-    std::uint32_t top_seen_ = 0;
-    std::uint32_t day_seen_ = 0;
-    day_entry day_;
-    std::size_t days_read_ = 0;  // days of the list read to their end, so the index of the next
-    std::vector<double> days_in_order_;
-    std::unordered_set<double> days_seen_;
-    contents values_;
-    std::optional<problem> found_;
-};
-
-}  // namespace
-
-std::variant<contents, problem> from_json(std::string_view text) { return backup_reader(text).read(); }
 
 bool write_ini(contents const& values, piece_sink const& sink)
 {

@@ -10,7 +10,8 @@
 
 namespace corelyn {
 
-enum class sound { snd_click };
+// The click of every press, and the chime at the end of a rest's countdown.
+enum class sound { snd_click, snd_rest_over };
 
 // A local notification, shown by the device at its fire time even if the app is not in front.
 struct notification {

@@ -170,7 +170,7 @@ void record_page::on_draw(canvas& c) const
         c.text(font::body, date_x, 330, "Total Number of Sit Ups Done");
         c.text(font::body, sum_x, 330, whole_text(c.g.total));
         c.text(font::body, date_x, 360, "Total Number of Training Days");
-        c.text(font::body, sum_x, 360, whole_text(c.g.daysfollowed));
+        c.text(font::body, sum_x, 360, whole_text(day_number(c.g.daysfollowed)));
         c.text(font::body, date_x, 390, "Next Training Day");
         c.text(font::body, sum_x, 390, date_text(date_of(c.g.nextworkout)));
     }

@@ -33,6 +33,7 @@ void shell::run(controller& c, Handler&& handler)
 void shell::adopt(std::unique_ptr<controller> made)
 {
     controller& c = *made;
+    c.serial_ = ++last_serial_;
     controllers_.push_back(std::move(made));
     if (observer_ != nullptr) {
         observer_->created(c);
@@ -101,6 +102,7 @@ void shell::settle()
 void shell::run_frame(frame_input const& input)
 {
     ++frame_;
+    pressed_.clear();
     if (!launched_) {
         launched_ = true;
         launch();
@@ -145,6 +147,18 @@ void shell::run_frame(frame_input const& input)
     }
 
     std::erase_if(controllers_, [](auto const& c) { return !c->alive_; });
+
+    // Refilled in place, so an unchanged frame allocates nothing.
+    buttons_.screen = 0;
+    buttons_.buttons.clear();
+    for (auto const& c : controllers_) {
+        std::size_t const before = buttons_.buttons.size();
+        c->focus_targets(buttons_.buttons);
+        if (buttons_.buttons.size() != before) {
+            assert(before == 0 && "one screen shows at a time");
+            buttons_.screen = c->serial_;
+        }
+    }
 }
 
 void shell::destroy_self()

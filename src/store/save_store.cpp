@@ -23,12 +23,17 @@ namespace {
 
 }  // namespace
 
+double day_number(double day)
+{
+    // Adding zero turns the -0 of -0.4 into 0, so its key reads "0" rather than "-0".
+    return std::ceil(day) + 0.0;
+}
+
 std::string day_key(double day)
 {
     assert(std::isfinite(day) && "a day number must be finite");
-    // Rounding first (ties to even, the default rounding mode) and adding zero turns -0.4 into
-    // "0" rather than "-0". Printed without a fraction, a whole number comes out exactly.
-    double const whole = std::nearbyint(day) + 0.0;
+    // Printed without a fraction, a whole number comes out exactly.
+    double const whole = day_number(day);
     // Every key the app writes is a whole number far below 2^63, which the integer form prints alike.
     if (std::fabs(whole) < 9.0e18) {
         return std::to_string(static_cast<long long>(whole));
@@ -43,6 +48,7 @@ std::string day_key(double day)
 
 struct save_store::state {
     std::filesystem::path file;
+    std::filesystem::path lock_file;
     std::shared_ptr<file_system> files;
     save_store::clock now;
     ini_document document;
@@ -56,6 +62,18 @@ struct save_store::state {
     // would lose it. For the rest of the run the store then keeps its changes in memory only.
     bool blocked = false;
     bool access_open = false;
+    // The lock a read-write access holds from its read to its close, so that another process's
+    // access cannot read between this one's read and write and then write over it; -1 when none.
+    int lock = -1;
+
+    void take_lock() { lock = files->lock(lock_file); }
+
+    void release_lock()
+    {
+        if (lock >= 0) {
+            files->close(std::exchange(lock, -1));
+        }
+    }
 
     // Re-reads the file if it is not the version the document holds.
     void refresh()
@@ -102,10 +120,19 @@ struct save_store::state {
     close_result close(bool changed, bool wrote)
     {
         access_open = false;
+        close_result const result = write_back(changed, wrote);
+        release_lock();
+        return result;
+    }
+
+    close_result write_back(bool changed, bool wrote)
+    {
         if (!changed && !(wrote && dirty)) {
             return close_result::unchanged;
         }
-        if (blocked) {
+        // Without the lock another access may be between its read and its write: writing now could
+        // lose its changes, or it could lose these.
+        if (blocked || lock < 0) {
             return close_result::failed;
         }
         if (!replace_file(*files, file, format_ini(document))) {
@@ -248,7 +275,8 @@ save_store::save_store(std::filesystem::path directory, std::shared_ptr<file_sys
     : state_(std::make_unique<state>())
 {
     assert(files != nullptr && "the store needs file operations");
-    state_->file = std::move(directory) / store_file_name;
+    state_->file = directory / store_file_name;
+    state_->lock_file = std::move(directory) / store_lock_name;
     state_->files = std::move(files);
     state_->now = std::move(now);
 }
@@ -261,6 +289,7 @@ save_store::~save_store()
 store_access save_store::open()
 {
     assert(!state_->access_open && "only one access to the store may be open at a time");
+    state_->take_lock();
     state_->refresh();
     state_->access_open = true;
     return store_access(*this);
@@ -278,9 +307,15 @@ bool save_store::remove()
 {
     assert(!state_->access_open && "the store cannot be removed while an access is open");
     state& current = *state_;
+    // Without the lock another access may be about to write the file back; nothing is deleted.
+    current.take_lock();
+    if (current.lock < 0) {
+        return false;
+    }
     current.document.clear();
     current.dirty = false;
     bool const removed = remove_file(*current.files, current.file);
+    current.release_lock();
     // Once the unreadable file is gone (the user asked for everything to go), a new one may be written.
     // After a failed delete the file may still be there, so the next open looks again.
     if (removed) {

@@ -39,6 +39,9 @@ void rest_screen::timer_ran_out(shell& s, int /*timer*/)
     --timer_;
     if (timer_ == 0) {
         s.replace_self_with<set_screen>();
+        // Someone lying on the floor looking away hears that the rest is over; a continue press
+        // needs no such call.
+        s.device().play(sound::snd_rest_over);
     } else {
         s.set_timer(countdown_timer, frames_per_tick);
     }

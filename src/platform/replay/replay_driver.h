@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/drawing.h"
+#include "core/focus.h"
 #include "platform/common/overlays_showing.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_script.h"
@@ -45,6 +46,8 @@ public:
     [[nodiscard]] shell const& app() const { return app_; }
     [[nodiscard]] save_store const& store() const { return store_; }
     [[nodiscard]] bool dialog_open() const { return device_.oldest_open_dialog().has_value(); }
+    // The keyboard's focus, as the window would hold it after the frames run so far.
+    [[nodiscard]] focus_ring const& focus() const { return focus_; }
 
 private:
     void run_frame(frame_input const& input);
@@ -52,6 +55,7 @@ private:
     replay_platform device_;
     save_store store_;
     shell app_;
+    focus_ring focus_;
     std::function<void()> after_frame_;
     std::function<bool()> stop_;
     bool stopped_ = false;

@@ -35,7 +35,13 @@ date_time replay_platform::now()
     return clock_base_ + static_cast<double>(frames_since) / (frames_per_second * seconds_per_day);
 }
 
-void replay_platform::play(sound) { line() << "click\n"; }
+void replay_platform::play(sound s)
+{
+    switch (s) {
+        case sound::snd_click: line() << "click\n"; return;
+        case sound::snd_rest_over: line() << "sound rest_over\n"; return;
+    }
+}
 
 void replay_platform::open_url(std::string_view address)
 {

@@ -178,6 +178,17 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
         }
         return take_shot{std::string(words[1])};
     }
+    if (verb == "key") {
+        if (auto e = expect(1, "key NAME")) {
+            return *e;
+        }
+        for (key_name const& k : key_names) {
+            if (words[1] == k.name) {
+                return send_key{k.key};
+            }
+        }
+        return "key is one of Tab, Shift+Tab, Up, Down, Left, Right, Return, Space";
+    }
     return "unknown command " + quoted_excerpt(verb);
 }
 
@@ -228,6 +239,14 @@ std::string script_line_text(command const& what)
             },
             [](set_ad_status const& a) { return "ads status " + a.status; },
             [](take_shot const& t) { return "shot " + t.file; },
+            [](send_key const& k) {
+                for (key_name const& known : key_names) {
+                    if (known.key == k.key) {
+                        return "key " + std::string(known.name);
+                    }
+                }
+                return std::string("key");
+            },
         },
         what);
 }

@@ -1,4 +1,5 @@
-// Chooses the video drivers that may open the window and the window's size on a display.
+// Chooses the video drivers that may open the window and the window's size on a display, and
+// holds the screen awake only while the window shows.
 #include "platform/sdl/sdl_display.h"
 
 #include <algorithm>
@@ -81,6 +82,20 @@ window_size default_window_size(int usable_width, int usable_height)
 window_size minimum_window_size(window_size first)
 {
     return {std::min(canvas_width / 2, first.width), std::min(canvas_height / 2, first.height)};
+}
+
+void screen_saver_hold::follow(Uint32 window_flags)
+{
+    bool const hold = wanted_ && (window_flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    if (hold == held_) {
+        return;
+    }
+    held_ = hold;
+    if (hold) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
 }
 
 }  // namespace corelyn

@@ -1,5 +1,8 @@
-// What the window asks of the display: which of SDL's video drivers may open it, and its size.
+// What the window asks of the display: which of SDL's video drivers may open it, its size, and
+// keeping the screen awake.
 #pragma once
+
+#include <SDL.h>
 
 #include <string>
 #include <string_view>
@@ -40,5 +43,24 @@ window_size default_window_size(int usable_width, int usable_height);
 
 // The smallest the user may make it: half the canvas, or the first size where that is smaller.
 window_size minimum_window_size(window_size first);
+
+// The reason the desktop lists for keeping its screen awake.
+inline constexpr char const* screen_awake_reason = "Showing the sit-up training";
+
+// Keeps the screen from dimming and locking while the app asks for it and its window shows, as a
+// phone keeps its screen on while the app is in front: a desktop must still lock when its user
+// leaves the window hidden or minimised.
+class screen_saver_hold {
+public:
+    // From now on the screen stays awake whenever the window shows.
+    void want() { wanted_ = true; }
+    // Holds or releases the screen as the window's flags now allow.
+    void follow(Uint32 window_flags);
+    bool holding() const { return held_; }
+
+private:
+    bool wanted_ = false;
+    bool held_ = false;
+};
 
 }  // namespace corelyn

@@ -17,6 +17,14 @@ namespace {
 // keeps changing size, as in a window being resized, and the old ones are of no more use.
 constexpr std::size_t max_shapes = 64;
 
+// A rounded shape's size in real pixels.
+struct shape_size {
+    int w;
+    int h;
+    int radius;
+    int thickness;  // 0 for a filled box
+};
+
 std::uint32_t pack(SDL_Color c)
 {
     return (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (std::uint32_t{c.b} << 8) | c.a;
@@ -25,16 +33,27 @@ std::uint32_t pack(SDL_Color c)
 // The radius a box of w x h pixels is drawn with.
 int corner_radius(int w, int h, int radius) { return std::clamp(radius, 0, std::min(w, h) / 2); }
 
-// Rows first_row to first_row + rows of a box with rounded corners whose edge pixels are covered
-// in proportion, so it looks smooth at every scale; drawn at the size it is shown, in the 32-bit
-// layout of windows and text, so blending it takes SDL's fast path.
-texture_handle rounded_rows(SDL_Renderer* renderer, int w, int h, int radius, SDL_Color tint, int first_row, int rows)
+// The rows at the top (and as many at the bottom) in which a box's rows differ: those of its
+// corners, or of a frame's edge where that is thicker. The rows between are all alike.
+int cap_rows(int w, int h, int radius, int thickness)
 {
+    return std::min(std::max(corner_radius(w, h, radius), thickness), h / 2);
+}
+
+// Rows first_row to first_row + rows of a box with rounded corners whose edge pixels are covered
+// in proportion, so it looks smooth at every scale; with a thickness, only a frame that wide inside
+// its edge. Drawn at the size it is shown, in the 32-bit layout of windows and text, so blending
+// it takes SDL's fast path.
+texture_handle rounded_rows(SDL_Renderer* renderer, shape_size size, SDL_Color tint, int first_row, int rows)
+{
+    int const w = size.w;
+    int const h = size.h;
+    int const thickness = size.thickness;
     surface_handle drawn{SDL_CreateRGBSurfaceWithFormat(0, w, rows, 32, SDL_PIXELFORMAT_RGBA32)};
     if (!drawn) {
         return nullptr;
     }
-    float const r = static_cast<float>(corner_radius(w, h, radius));
+    float const r = static_cast<float>(corner_radius(w, h, size.radius));
     float const half_w = static_cast<float>(w) / 2.0F;
     float const half_h = static_cast<float>(h) / 2.0F;
     double const alpha = tint.a;
@@ -47,7 +66,10 @@ texture_handle rounded_rows(SDL_Renderer* renderer, int w, int h, int radius, SD
             float const qx = std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
             float const distance =
                 qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
-            float const cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
+            float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
+            if (thickness > 0) {
+                cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
+            }
             Uint8* p = row + static_cast<std::ptrdiff_t>(x) * 4;
             p[0] = tint.r;
             p[1] = tint.g;
@@ -63,7 +85,7 @@ texture_handle rounded_rows(SDL_Renderer* renderer, int w, int h, int radius, SD
     return texture;
 }
 
-// The rows between the corners are alike; this many of them make the band drawn between.
+// The rows between the caps are alike; this many of them make the band drawn between.
 constexpr int band_rows = 32;
 
 }  // namespace
@@ -167,20 +189,25 @@ std::optional<SDL_Rect> painter::changed_area(draw_list const& before, draw_list
 
 SDL_Rect painter::bounds(draw_item const& item) const
 {
+    // A pixel of slack around a picture's rounded box, two around a text's antialiased edges.
+    int const slack = std::holds_alternative<image_item>(item) ? 1 : 2;
+    box const b = extent(item);
+    return {view_.pixel_x(b.x) - slack, view_.pixel_y(b.y) - slack, view_.pixels(b.w) + 2 * slack,
+            view_.pixels(b.h) + 2 * slack};
+}
+
+box painter::extent(draw_item const& item) const
+{
     if (auto const* picture = std::get_if<image_item>(&item)) {
         image_info const& art = info(picture->id);
-        // A pixel of slack around the picture's rounded box.
-        return {view_.pixel_x(static_cast<float>(picture->x - art.width / 2)) - 1,
-                view_.pixel_y(static_cast<float>(picture->y - art.height / 2)) - 1,
-                view_.pixels(static_cast<float>(art.width)) + 2,
-                view_.pixels(static_cast<float>(art.height)) + 2};
+        return {static_cast<float>(picture->x - art.width / 2), static_cast<float>(picture->y - art.height / 2),
+                static_cast<float>(art.width), static_cast<float>(art.height)};
     }
     auto const& words = std::get<text_item>(item);
     text_size const size = text_.measure_block(number_of(words.font), words.text);
     float const left = words.alignment == align::centre ? static_cast<float>(words.x) - size.width / 2.0F
                                                         : static_cast<float>(words.x);
-    return {view_.pixel_x(left) - 2, view_.pixel_y(static_cast<float>(words.y)) - 2,
-            view_.pixels(size.width) + 4, view_.pixels(size.height) + 4};
+    return {left, static_cast<float>(words.y), size.width, size.height};
 }
 
 SDL_Rect painter::pixels_around(box area) const
@@ -215,6 +242,20 @@ void painter::end_area()
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void painter::paint_inside(draw_list const& drawing, box area)
+{
+    std::optional<SDL_Rect> const outer = clip_;
+    SDL_Rect inner{view_.pixel_x(area.x), view_.pixel_y(area.y), view_.pixels(area.w), view_.pixels(area.h)};
+    if (outer && SDL_IntersectRect(&inner, &*outer, &inner) == SDL_FALSE) {
+        return;
+    }
+    if (begin_area(inner)) {
+        paint(drawing);
+    }
+    clip_ = outer;
+    SDL_RenderSetClipRect(renderer_, outer ? &*outer : nullptr);
+}
+
 void painter::paint(draw_list const& drawing)
 {
     for (draw_item const& item : drawing.items) {
@@ -246,24 +287,31 @@ void painter::fill(box area, SDL_Color tint)
     SDL_RenderFillRect(renderer_, &r);
 }
 
-void painter::round_box(box area, float radius, SDL_Color tint)
+void painter::round_box(box area, float radius, SDL_Color tint) { rounded(area, radius, 0, tint); }
+
+void painter::round_frame(box area, float radius, float thickness, SDL_Color tint)
 {
-    shape_key const key{view_.pixels(area.w), view_.pixels(area.h), view_.pixels(radius), pack(tint)};
+    rounded(area, radius, std::max(1, view_.pixels(thickness)), tint);
+}
+
+void painter::rounded(box area, float radius, int thickness_px, SDL_Color tint)
+{
+    shape_key const key{view_.pixels(area.w), view_.pixels(area.h), view_.pixels(radius), thickness_px, pack(tint)};
     if (key.w <= 0 || key.h <= 0) {
         return;
     }
     auto found = shapes_.find(key);
     if (found == shapes_.end()) {
+        shape_size const size{key.w, key.h, key.radius, key.thickness};
         shape made;
-        made.corner_rows = corner_radius(key.w, key.h, key.radius);
+        made.corner_rows = cap_rows(key.w, key.h, key.radius, key.thickness);
         made.band_rows = std::min(band_rows, key.h - 2 * made.corner_rows);
         if (made.corner_rows > 0) {
-            made.top = rounded_rows(renderer_, key.w, key.h, key.radius, tint, 0, made.corner_rows);
-            made.bottom =
-                rounded_rows(renderer_, key.w, key.h, key.radius, tint, key.h - made.corner_rows, made.corner_rows);
+            made.top = rounded_rows(renderer_, size, tint, 0, made.corner_rows);
+            made.bottom = rounded_rows(renderer_, size, tint, key.h - made.corner_rows, made.corner_rows);
         }
         if (made.band_rows > 0) {
-            made.band = rounded_rows(renderer_, key.w, key.h, key.radius, tint, made.corner_rows, made.band_rows);
+            made.band = rounded_rows(renderer_, size, tint, made.corner_rows, made.band_rows);
         }
         if ((made.corner_rows > 0 && (!made.top || !made.bottom)) || (made.band_rows > 0 && !made.band)) {
             return;

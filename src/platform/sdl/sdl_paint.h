@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/drawing.h"
+#include "core/geometry.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_text.h"
@@ -46,6 +47,7 @@ struct box {
     float y;
     float w;
     float h;
+    bool operator==(box const&) const = default;
     bool holds(point p) const
     {
         auto const px = static_cast<float>(p.x);
@@ -53,6 +55,13 @@ struct box {
         return px >= x && px < x + w && py >= y && py < y + h;
     }
 };
+
+// A bounded rectangle of the canvas as a box.
+inline box box_of(rect r)
+{
+    return {static_cast<float>(r.left()), static_cast<float>(r.top()), static_cast<float>(r.width()),
+            static_cast<float>(r.height())};
+}
 
 class painter {
 public:
@@ -70,6 +79,9 @@ public:
     std::optional<SDL_Rect> begin_area(SDL_Rect area);
     // Ends what begin_area started.
     void end_area();
+    // Draws a frame's items again within the area alone, over what is there: how a button looked
+    // a moment ago. Within begin_area's area it stays inside that too.
+    void paint_inside(draw_list const& drawing, box area);
     // Draws the screen's items in order, a later one covering an earlier one; within an area,
     // only those that reach into it.
     void paint(draw_list const& drawing);
@@ -86,8 +98,12 @@ public:
     void fill(box area, SDL_Color tint);
     // A rounded box with smooth edges, made once per size and colour and then copied.
     void round_box(box area, float radius, SDL_Color tint);
+    // The same box's edge alone, thickness units wide inside its outline.
+    void round_frame(box area, float radius, float thickness, SDL_Color tint);
     void text(int font, SDL_Color tint, align alignment, float x, float y, std::string_view text);
     text_size measure(int font, std::string_view line) const { return text_.measure(font, line); }
+    // Where an item of a draw list lies, in canvas units.
+    box extent(draw_item const& item) const;
     float line_skip(int font) const { return text_.line_skip(font); }
 
     // Gives back textures not used for a while; called after a frame has been presented.
@@ -100,11 +116,13 @@ public:
 
 private:
     SDL_Rect bounds(draw_item const& item) const;
+    void rounded(box area, float radius, int thickness_px, SDL_Color tint);
 
     struct shape_key {
         int w;
         int h;
         int radius;
+        int thickness;  // 0 for a filled box
         std::uint32_t rgba;
         bool operator==(shape_key const&) const = default;
     };
@@ -112,7 +130,8 @@ private:
         std::size_t operator()(shape_key const& k) const
         {
             return std::hash<std::uint64_t>{}((std::uint64_t(k.w) << 48) ^ (std::uint64_t(k.h) << 32) ^
-                                              (std::uint64_t(k.radius) << 24) ^ k.rgba);
+                                              (std::uint64_t(k.radius) << 24) ^
+                                              (std::uint64_t(k.thickness) << 40) ^ k.rgba);
         }
     };
 

@@ -8,6 +8,9 @@
 
 #include "platform/desktop/local_clock.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_focus.h"
+#include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_png.h"
 #include "shell/links.h"
 
 namespace corelyn {
@@ -77,8 +80,10 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
 {
     auto made = std::make_unique<sdl_platform>(passkey{});
 
-    // SDL keeps the screen awake by default; the app decides that itself through keep_screen_on.
+    // SDL keeps the screen awake by default; the app decides that itself through keep_screen_on,
+    // and says why in its own words.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, screen_awake_reason);
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
     choose_video_drivers();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -130,7 +135,12 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
     if (!made->painter_) {
         return nullptr;
     }
-    made->click_ = std::make_unique<click_player>(asset_dir / "snd_click.wav");
+    // The icon art, for task bars and window switchers; without it they show a generic one.
+    surface_handle const icon = load_png(asset_dir / "images" / image_file_name(image::spr_icon, 0, 1));
+    if (icon) {
+        SDL_SetWindowIcon(made->window_.get(), icon.get());
+    }
+    made->sounds_ = std::make_unique<sound_player>(asset_dir);
 
     made->next_deadline_ = std::chrono::steady_clock::now();
     return made;
@@ -140,8 +150,10 @@ sdl_platform::~sdl_platform() = default;
 
 void sdl_platform::play(sound s)
 {
-    switch (s) {
-        case sound::snd_click: click_->play(); return;
+    sounds_->play(s);
+    // Someone looking away from a window behind others sees its task bar entry call them back.
+    if (s == sound::snd_rest_over && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+        SDL_FlashWindow(window_.get(), SDL_FLASH_UNTIL_FOCUSED);
     }
 }
 
@@ -152,7 +164,11 @@ date_time sdl_platform::now() { return local_now(); }
 // Whether a browser could show the page is not reported.
 void sdl_platform::open_url(std::string_view address) { browser_.open(address); }
 
-void sdl_platform::keep_screen_on() { SDL_DisableScreenSaver(); }
+void sdl_platform::keep_screen_on()
+{
+    awake_.want();
+    awake_.follow(SDL_GetWindowFlags(window_.get()));
+}
 
 bool sdl_platform::is_ios() { return std::string_view(SDL_GetPlatform()) == "iOS"; }
 
@@ -170,6 +186,7 @@ void sdl_platform::schedule(notification const& note)
 
 void sdl_platform::add_overlay(overlay& o, int layer)
 {
+    o.show_focus(focus_.visible());
     auto const above = std::upper_bound(overlays_.begin(), overlays_.end(), layer,
                                         [](int l, layered const& entry) { return l < entry.layer; });
     overlays_.insert(above, layered{layer, &o});
@@ -222,6 +239,8 @@ void sdl_platform::take_press(int window_x, int window_y, frame_input& input)
     if (!p) {
         return;  // in the letterbox: no press
     }
+    focus_.pointer_used();
+    share_focus();
     for (auto entry = overlays_.rbegin(); entry != overlays_.rend(); ++entry) {
         if (entry->shown->showing() && (entry->shown->press(*p) || entry->shown->modal())) {
             return;
@@ -230,13 +249,86 @@ void sdl_platform::take_press(int window_x, int window_y, frame_input& input)
     input.presses.push_back(*p);
 }
 
-void sdl_platform::take_key(SDL_Keycode code)
+void sdl_platform::take_key(SDL_Keysym const& key, bool repeat, frame_input& input)
 {
-    for (auto entry = overlays_.rbegin(); entry != overlays_.rend(); ++entry) {
-        if (entry->shown->showing() && (entry->shown->key(code) || entry->shown->modal())) {
-            return;
-        }
+    std::optional<focus_key> const moves = focus_key_for(key.sym, key.mod);
+    // A held Tab or arrow walks on; a held Return presses once.
+    if (repeat && moves == focus_key::press) {
+        return;
     }
+    bool taken = false;
+    for (auto entry = overlays_.rbegin(); entry != overlays_.rend() && !taken; ++entry) {
+        overlay& o = *entry->shown;
+        taken = o.showing() && ((moves ? o.focus(*moves) : o.key(key.sym)) || o.modal());
+    }
+    if (!moves) {
+        return;
+    }
+    if (taken) {
+        focus_.set_visible(true);
+    } else if (auto const p = focus_.key(*moves)) {
+        input.presses.push_back(*p);
+    }
+    share_focus();
+}
+
+void sdl_platform::share_focus()
+{
+    for (layered const& entry : overlays_) {
+        entry.shown->show_focus(focus_.visible());
+    }
+}
+
+void sdl_platform::show_buttons(screen_buttons const& on_screen, std::vector<focus_target> const& pressed)
+{
+    focus_.show(on_screen);
+    if (pressed.empty() || !on_screen_) {
+        return;
+    }
+    // The frame on screen is the one the press landed on.
+    auto const before = std::make_shared<draw_list const>(*on_screen_);
+    Uint64 const until = SDL_GetTicks64() + pressed_look_ms;
+    for (focus_target const& button : pressed) {
+        lit_.push_back({{face_of(*painter_, *before, button), before}, until});
+    }
+}
+
+sdl_platform::marks sdl_platform::current_marks(draw_list const& drawing)
+{
+    Uint64 const now = SDL_GetTicks64();
+    std::erase_if(lit_, [now](lit const& l) { return l.until_ms <= now; });
+    marks m;
+    for (lit const& l : lit_) {
+        m.pressed.push_back(l.look);
+    }
+    if (auto const focused = focus_.ring()) {
+        m.ring = face_of(*painter_, drawing, *focused);
+    }
+    return m;
+}
+
+void sdl_platform::draw_marks(marks const& m)
+{
+    for (pressed_look const& look : m.pressed) {
+        // The button as it was, then darkened.
+        painter_->paint_inside(*look.before, look.face);
+        draw_pressed(*painter_, look.face, pill_radius(look.face));
+    }
+    if (m.ring) {
+        draw_focus_ring(*painter_, *m.ring, pill_radius(*m.ring));
+    }
+}
+
+std::vector<box> sdl_platform::mark_extents(marks const& m)
+{
+    std::vector<box> out;
+    for (pressed_look const& look : m.pressed) {
+        out.push_back(look.face);
+    }
+    if (m.ring) {
+        out.push_back(focus_ring_extent(*m.ring));
+    }
+    return out;
 }
 
 bool sdl_platform::poll(frame_input& input)
@@ -270,14 +362,21 @@ bool sdl_platform::poll(frame_input& input)
                     take_press(event.button.x, event.button.y, input);
                 }
                 break;
-            case SDL_KEYDOWN: take_key(event.key.keysym.sym); break;
+            case SDL_KEYDOWN:
+                if (is_quit_key(event.key.keysym.sym, event.key.keysym.mod)) {
+                    quit_requested_ = true;
+                } else {
+                    take_key(event.key.keysym, event.key.repeat != 0, input);
+                }
+                break;
             default: break;
         }
     }
+    awake_.follow(SDL_GetWindowFlags(window_.get()));
     for (auto const& hook : hooks_) {
         hook(input);
     }
-    click_->tick(SDL_GetTicks64());
+    sounds_->tick(SDL_GetTicks64());
     return !quit_requested_;
 }
 
@@ -355,9 +454,11 @@ void sdl_platform::present(draw_list const& drawing)
     // Kept from frame to frame, so that an unchanged frame allocates nothing.
     std::vector<std::uint64_t>& state = overlays_now_;
     overlay_state(state);
+    marks m = current_marks(drawing);
     bool const same_view = on_screen_ && on_screen_view_ == view;
     bool const same_overlays = same_view && on_screen_overlays_ == state;
-    if (!needs_repaint_ && same_overlays && *on_screen_ == drawing) {
+    bool const same_marks = on_screen_marks_ == m;
+    if (!needs_repaint_ && same_overlays && same_marks && *on_screen_ == drawing) {
         return;
     }
 
@@ -367,6 +468,14 @@ void sdl_platform::present(draw_list const& drawing)
     std::optional<SDL_Rect> area;
     if (partial_updates_ && !needs_repaint_ && same_view && on_screen_overlays_.size() == state.size()) {
         area = changed_area(drawing, state);
+        if (area && !same_marks) {
+            for (marks const* each : {&on_screen_marks_, &m}) {
+                for (box const& b : mark_extents(*each)) {
+                    SDL_Rect const r = painter_->pixels_around(b);
+                    SDL_UnionRect(&*area, &r, &*area);
+                }
+            }
+        }
     }
     bool drawn = false;
     if (area && SDL_RectEmpty(&*area) == SDL_TRUE) {
@@ -374,6 +483,7 @@ void sdl_platform::present(draw_list const& drawing)
     } else if (area) {
         if (std::optional<SDL_Rect> const clip = painter_->begin_area(*area)) {
             painter_->paint(drawing);
+            draw_marks(m);
             for (layered const& entry : overlays_) {
                 std::optional<SDL_Rect> const reach = extent_of(entry);
                 if (reach && SDL_HasIntersection(&*reach, &*clip) == SDL_TRUE) {
@@ -388,6 +498,7 @@ void sdl_platform::present(draw_list const& drawing)
     } else {
         painter_->begin(*view);
         painter_->paint(drawing);
+        draw_marks(m);
         for (layered const& entry : overlays_) {
             if (entry.shown->showing()) {
                 entry.shown->draw(*painter_);
@@ -403,6 +514,7 @@ void sdl_platform::present(draw_list const& drawing)
         on_screen_extents_[i] = extent_of(overlays_[i]);
     }
     std::swap(on_screen_overlays_, state);
+    on_screen_marks_ = std::move(m);
     needs_repaint_ = false;
     if (drawn) {
         ++counts_.redraws;

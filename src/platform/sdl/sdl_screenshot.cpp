@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/sdl_focus.h"
 #include "platform/sdl/sdl_png.h"
 #include "store/file_replace.h"
 
@@ -98,6 +99,10 @@ std::optional<std::string> screenshot_camera::shoot(std::filesystem::path const&
 {
     painter_->begin(view_);
     painter_->paint(drawing);
+    if (overlays.focus) {
+        box const b = face_of(*painter_, drawing, *overlays.focus);
+        draw_focus_ring(*painter_, b, pill_radius(b));
+    }
     if (overlays.dialog) {
         draw_dialog(*painter_, overlays.dialog->prompt, dialog_entry(overlays.dialog->preset));
     }
