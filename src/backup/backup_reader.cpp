@@ -20,9 +20,14 @@
 namespace corelyn::backup {
 namespace {
 
+constexpr std::int64_t exact_whole = std::int64_t{1} << 53;
+
 // The exact decimal digits of a whole number.
 std::string exact_text(double whole)
 {
+    if (std::fabs(whole) <= static_cast<double>(exact_whole)) {
+        return std::to_string(static_cast<std::int64_t>(whole));
+    }
     // Printed without a fraction, a whole number comes out exactly; 309 digits hold the largest.
     std::array<char, 320> buffer{};
     int const length = std::snprintf(buffer.data(), buffer.size(), "%.0f", whole);
@@ -167,13 +172,17 @@ public:
     // The parser's events.
     bool null() { return value(std::nullopt, nullptr, false); }
     bool boolean(bool) { return value(std::nullopt, nullptr, false); }
+    // Up to 2^53 a real number holds every whole number, so only larger ones need their digits
+    // checked; a backup's days and counts are all far smaller.
     bool number_integer(json::number_integer_t n)
     {
-        return value(static_cast<double>(n), nullptr, true, std::to_string(n));
+        bool const exact = n >= -exact_whole && n <= exact_whole;
+        return value(static_cast<double>(n), nullptr, true, exact ? std::string() : std::to_string(n));
     }
     bool number_unsigned(json::number_unsigned_t n)
     {
-        return value(static_cast<double>(n), nullptr, true, std::to_string(n));
+        bool const exact = n <= static_cast<json::number_unsigned_t>(exact_whole);
+        return value(static_cast<double>(n), nullptr, true, exact ? std::string() : std::to_string(n));
     }
     bool number_float(json::number_float_t n, json::string_t const& literal)
     {
@@ -362,7 +371,7 @@ private:
     }
 
     // A value of any kind: a number (with its text as the document writes it), a text (text set) or
-    // anything else (neither).
+    // anything else (neither). A number without its literal is one known to be held exactly.
     bool value(std::optional<double> number, std::string const* text, bool after_number,
                std::string_view literal = {})
     {
@@ -373,7 +382,7 @@ private:
         if (place_ == place::days || place_ == place::before || !fits) {
             return wrong_kind(after_number);
         }
-        if (number && !holds_exactly(literal, *number)) {
+        if (number && !literal.empty() && !holds_exactly(literal, *number)) {
             constexpr std::size_t shown = 40;
             std::string const cut =
                 std::string(literal.substr(0, shown)) + (literal.size() > shown ? "..." : "");

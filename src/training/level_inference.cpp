@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "training/progress_code.h"
 #include "training/progression.h"
@@ -60,8 +61,15 @@ constexpr std::array<predecessors, code_total> rule_predecessors = [] {
 
 int plan_sum(plan_entry const& entry) { return entry.plan.set1 + entry.plan.set2 + entry.plan.set3; }
 
-constexpr int level_count = 8;
-int level_of(std::size_t code) { return code_level(training_plan[code].code); }
+constexpr std::size_t level_count = 8;
+// Each code's level, counted from 0.
+constexpr std::array<std::uint8_t, code_total> level_index = [] {
+    std::array<std::uint8_t, code_total> levels{};
+    for (std::size_t code = 0; code < code_total; ++code) {
+        levels[code] = static_cast<std::uint8_t>(code_level(training_plan[code].code) - 1);
+    }
+    return levels;
+}();
 
 }  // namespace
 
@@ -80,15 +88,31 @@ std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, st
         auto const fits = [constrained, sum](std::size_t code) {
             return !constrained || sum == plan_sum(training_plan[code]);
         };
-        // The cheapest code of each level so far, the lowest of equally cheap ones.
+        // The cheapest code of each level so far, the lowest of equally cheap ones; and of those the
+        // two cheapest levels, so that the cheapest code of another level than any one is at hand.
         std::array<std::int64_t, level_count> cheapest{};
         std::array<std::size_t, level_count> cheapest_from{};
         cheapest.fill(impossible);
         for (std::size_t from = 0; from < codes; ++from) {
-            auto const l = static_cast<std::size_t>(level_of(from) - 1);
+            std::size_t const l = level_index[from];
             if (cost[from] < cheapest[l]) {
                 cheapest[l] = cost[from];
                 cheapest_from[l] = from;
+            }
+        }
+        auto const before = [&](std::size_t a, std::size_t b) {
+            return cheapest[a] < cheapest[b] || (cheapest[a] == cheapest[b] && cheapest_from[a] < cheapest_from[b]);
+        };
+        std::size_t first_level = 0;
+        std::size_t second_level = 1;
+        if (before(second_level, first_level)) {
+            std::swap(first_level, second_level);
+        }
+        for (std::size_t l = 2; l < level_count; ++l) {
+            if (before(l, first_level)) {
+                second_level = std::exchange(first_level, l);
+            } else if (before(l, second_level)) {
+                second_level = l;
             }
         }
         std::array<std::int64_t, codes> next{};
@@ -121,12 +145,11 @@ std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, st
                     consider(cost[from] + step_costs[from][to], from);
                 }
             }
-            int const level = level_of(to);
-            for (int l = 0; l < level_count; ++l) {
-                if (cheapest[static_cast<std::size_t>(l)] < impossible) {
-                    std::int64_t const change = l + 1 == level ? 0 : level_change;
-                    consider(cheapest[static_cast<std::size_t>(l)] + outside_rule + change,
-                             cheapest_from[static_cast<std::size_t>(l)]);
+            std::size_t const level = level_index[to];
+            std::size_t const other = first_level == level ? second_level : first_level;
+            for (auto const& [l, change] : {std::pair{level, std::int64_t{0}}, std::pair{other, level_change}}) {
+                if (cheapest[l] < impossible) {
+                    consider(cheapest[l] + outside_rule + change, cheapest_from[l]);
                 }
             }
             if (best < impossible) {
