@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -59,7 +60,45 @@ constexpr std::array<predecessors, code_total> rule_predecessors = [] {
     return lists;
 }();
 
-int plan_sum(plan_entry const& entry) { return entry.plan.set1 + entry.plan.set2 + entry.plan.set3; }
+constexpr int plan_sum(plan_entry const& entry) { return entry.plan.set1 + entry.plan.set2 + entry.plan.set3; }
+
+// The codes of every day's sum the plan has, and all codes for a sum it does not have (a hand edit
+// or a lost day), which constrains nothing.
+struct code_list {
+    std::array<std::uint8_t, code_total> codes{};
+    std::size_t count = 0;
+};
+constexpr int largest_sum = [] {
+    int largest = 0;
+    for (plan_entry const& entry : training_plan) {
+        largest = std::max(largest, plan_sum(entry));
+    }
+    return largest;
+}();
+constexpr std::array<code_list, largest_sum + 1> codes_by_sum = [] {
+    std::array<code_list, largest_sum + 1> lists{};
+    for (std::size_t code = 0; code < code_total; ++code) {
+        code_list& list = lists[static_cast<std::size_t>(plan_sum(training_plan[code]))];
+        list.codes[list.count++] = static_cast<std::uint8_t>(code);
+    }
+    return lists;
+}();
+constexpr code_list every_code = [] {
+    code_list all;
+    for (std::size_t code = 0; code < code_total; ++code) {
+        all.codes[all.count++] = static_cast<std::uint8_t>(code);
+    }
+    return all;
+}();
+
+code_list const& codes_for(std::optional<double> const& sum)
+{
+    if (!sum || !(*sum >= 0 && *sum <= largest_sum) || *sum != std::floor(*sum)) {
+        return every_code;
+    }
+    code_list const& found = codes_by_sum[static_cast<std::size_t>(*sum)];
+    return found.count > 0 ? found : every_code;
+}
 
 constexpr std::size_t level_count = 8;
 // Each code's level, counted from 0.
@@ -81,13 +120,7 @@ std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, st
     std::vector<std::array<std::uint8_t, codes>> came_from(sums.size());
     std::array<std::int64_t, codes> cost{};
     for (std::size_t t = 0; t < sums.size(); ++t) {
-        // A sum that no code has (a hand edit) constrains nothing, like a missing one.
-        double const sum = sums[t].value_or(-1);
-        bool const constrained = std::any_of(training_plan.begin(), training_plan.end(),
-                                             [sum](plan_entry const& e) { return sum == plan_sum(e); });
-        auto const fits = [constrained, sum](std::size_t code) {
-            return !constrained || sum == plan_sum(training_plan[code]);
-        };
+        code_list const& fitting = codes_for(sums[t]);
         // The cheapest code of each level so far, the lowest of equally cheap ones; and of those the
         // two cheapest levels, so that the cheapest code of another level than any one is at hand.
         std::array<std::int64_t, level_count> cheapest{};
@@ -116,11 +149,9 @@ std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, st
             }
         }
         std::array<std::int64_t, codes> next{};
-        for (std::size_t to = 0; to < codes; ++to) {
-            next[to] = impossible;
-            if (!fits(to)) {
-                continue;
-            }
+        next.fill(impossible);
+        for (std::size_t n = 0; n < fitting.count; ++n) {
+            std::size_t const to = fitting.codes[n];
             int const code = training_plan[to].code;
             if (t == 0) {
                 // The fitness test starts the programme at level 1, stage 1.
