@@ -1,0 +1,112 @@
+// Starts the app on the page: fetches the module, the fonts and the first screen's images at once,
+// sizes the canvas to the viewport, wires presses, keys and the dialog to the app, and runs the loop.
+import createModule from './corelyn.js';
+import { IntegerDialog } from './dialog.js';
+import { loadFaces } from './fonts.js';
+import { FrameLoop } from './frame_loop.js';
+import { Images } from './images.js';
+import { Painter } from './painter.js';
+import { SaveFile } from './save_file.js';
+import { Services, openPage } from './services.js';
+import { Sound } from './sound.js';
+import { canvasPoint, fit } from './view.js';
+
+const saveFileKey = 'corelyn/dud-azevazo/savedata.ini';
+
+const canvas = document.getElementById('screen');
+const screenText = document.getElementById('screen-text');
+
+function currentView() {
+  const ratio = window.devicePixelRatio || 1;
+  return {
+    ratio,
+    view: fit(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio)),
+  };
+}
+
+const start = currentView();
+const images = new Images('images/', () => painter.show());
+images.prefetch(JSON.parse(document.getElementById('first-images').textContent), start.view.scale);
+const faces = loadFaces('fonts/');
+const sound = new Sound('snd_click.wav');
+const services = new Services();
+
+const painter = new Painter(canvas, images, {
+  firstFrame() {
+    performance.mark('first-frame');
+    // With the first screen up, the rest is fetched while the user looks at it.
+    setTimeout(() => {
+      images.prefetchAll(painter.view.scale);
+      sound.prefetch();
+    }, 0);
+  },
+  texts(texts) {
+    screenText.replaceChildren(...texts.map((text) => {
+      const line = document.createElement('p');
+      line.textContent = text;
+      return line;
+    }));
+  },
+});
+
+// What the app calls on the page (see js_host.cpp), and what a console or a test may look at.
+const page = {
+  painter,
+  sound,
+  services,
+  saveFile: new SaveFile(saveFileKey),
+  links: { open: openPage },
+  dialog: null,
+};
+window.corelyn = page;
+
+const module = await createModule({ page });
+page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
+  module._corelyn_answer(request, confirmed ? 1 : 0, number),
+);
+
+const seed = crypto.getRandomValues(new Uint32Array(1))[0];
+module._corelyn_start(seed);
+await faces;
+
+function resize() {
+  const { ratio, view } = currentView();
+  document.documentElement.style.setProperty('--unit', `${view.width / ratio / 640}px`);
+  painter.resize(view, ratio);
+}
+resize();
+window.addEventListener('resize', resize);
+// A page moved to a screen of another pixel ratio gets no resize event, only this.
+function watchRatio() {
+  matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    resize();
+    watchRatio();
+  }, { once: true });
+}
+watchRatio();
+
+canvas.addEventListener('pointerdown', (event) => {
+  // A mouse presses with its main button; touches and pens report that button too.
+  if (event.button !== 0) {
+    return;
+  }
+  event.preventDefault();
+  sound.unlock();
+  const box = canvas.getBoundingClientRect();
+  const at = canvasPoint((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
+  if (at) {
+    module._corelyn_press(at.x, at.y);
+  }
+});
+
+window.addEventListener('keydown', (event) => {
+  if (page.dialog.isOpen() || event.repeat) {
+    return;
+  }
+  if (module.ccall('corelyn_key', 'number', ['string'], [event.key]) !== 0) {
+    event.preventDefault();
+  }
+});
+
+page.loop = new FrameLoop((frames) => module._corelyn_advance(frames));
+page.loop.start();
