@@ -242,7 +242,7 @@ TEST(web_frames, a_press_reaches_the_last_frame_of_the_next_batch_and_no_earlier
 {
     page_fixture f;
     f.app.advance(armed_after);
-    f.app.device().press(training_button);
+    f.app.press(training_button);
     f.app.advance(5);
     EXPECT_EQ(f.page.clicks, 1);
     EXPECT_EQ(f.app.app().current_room(), room::rm_training);
@@ -266,7 +266,7 @@ TEST(web_frames, a_press_in_an_unarmed_batch_acts_only_if_its_last_frame_is_arme
         SCOPED_TRACE(testing::Message() << c.before << " + " << c.batch);
         page_fixture f;
         f.app.advance(c.before);
-        f.app.device().press(training_button);
+        f.app.press(training_button);
         f.app.advance(c.batch);
         EXPECT_EQ(f.page.clicks, 1);
         EXPECT_EQ(f.app.app().current_room() == room::rm_training, c.acts);
@@ -277,16 +277,16 @@ TEST(web_frames, the_fitness_test_is_asked_on_the_page_and_its_answer_reaches_th
 {
     page_fixture f;
     f.app.advance(armed_after);
-    f.app.device().press(training_button);
+    f.app.press(training_button);
     f.app.advance(1);
     ASSERT_EQ(f.page.dialogs.size(), 1U);
     int const request = f.page.dialogs[0].request;
 
     // While the dialog is open the page takes no presses, as the window's modal panel does.
-    f.app.device().press(point{320, 750});
-    f.app.device().answer(request + 1, true, 50);  // no such request
-    f.app.device().answer(request, true, 50);
-    f.app.device().answer(request, true, 10);  // answered already
+    f.app.press(point{320, 750});
+    f.app.answer(request + 1, true, 50);  // no such request
+    f.app.answer(request, true, 50);
+    f.app.answer(request, true, 10);  // answered already
     EXPECT_EQ(f.storage.writes, 0) << "nothing runs between frames";
     f.app.advance(1);
     EXPECT_EQ(f.page.clicks, 1) << "the press on the start band went nowhere";
@@ -301,27 +301,26 @@ TEST(web_frames, the_banner_takes_its_presses_at_once_and_escape_closes_the_inte
     f.app.advance(armed_after);
     ASSERT_TRUE(f.page.last_adverts.banner);
 
-    f.app.device().press(point{320, 50});
+    f.app.press(point{320, 50});
     ASSERT_EQ(f.page.pages.size(), 1U) << "the page opens while the press is a user's gesture";
     EXPECT_EQ(f.page.pages[0], address_of(link::full_version, false));
     f.app.advance(1);
     EXPECT_EQ(f.page.clicks, 0) << "the screen never saw it";
 
-    EXPECT_FALSE(f.app.device().key("Escape")) << "nothing to close yet";
+    EXPECT_FALSE(f.app.key("Escape")) << "nothing to close yet";
     // The interstitial arrives after its load time and shows over the menu.
     f.clock += house_ads::default_ready_after;
     f.app.advance(1);
     ASSERT_TRUE(f.page.last_adverts.panel);
-    f.app.device().press(training_button);
+    f.app.press(training_button);
     f.app.advance(1);
     EXPECT_EQ(f.page.clicks, 0) << "the panel takes every press";
     EXPECT_EQ(f.page.pages.size(), 1U);
-    EXPECT_FALSE(f.app.device().key("Enter"));
-    EXPECT_TRUE(f.app.device().key("Escape"));
+    EXPECT_FALSE(f.app.key("Enter"));
     std::size_t const painted = f.page.paints.size();
-    f.app.advance(1);
+    EXPECT_TRUE(f.app.key("Escape"));
     EXPECT_FALSE(f.page.last_adverts.panel);
-    EXPECT_EQ(f.page.paints.size(), painted + 1) << "closing it paints the screen again";
+    EXPECT_EQ(f.page.paints.size(), painted + 1) << "closing it shows the screen at once";
 }
 
 TEST(web_frames, presses_outside_the_canvas_and_pages_other_than_web_addresses_are_dropped)
@@ -329,15 +328,16 @@ TEST(web_frames, presses_outside_the_canvas_and_pages_other_than_web_addresses_a
     page_fixture f;
     f.app.advance(armed_after);
     for (point const outside : {point{-1, 570}, point{640, 570}, point{320, -1}, point{320, 960}}) {
-        f.app.device().press(outside);
+        f.app.press(outside);
     }
     f.app.advance(1);
     EXPECT_EQ(f.page.clicks, 0);
 
+    web_platform device(f.page);
     for (std::string_view const address : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,x"}) {
-        f.app.device().open_url(address);
+        device.open_url(address);
     }
-    f.app.device().open_url("https://example.org/");
+    device.open_url("https://example.org/");
     EXPECT_EQ(f.page.pages, std::vector<std::string>{"https://example.org/"});
 }
 
@@ -347,7 +347,7 @@ TEST(web_frames, the_ios_links_are_used_where_the_page_runs_on_ios)
         page_fixture f;
         f.page.ios = ios;
         f.app.advance(armed_after);
-        f.app.device().press(point{140, 850});  // more apps
+        f.app.press(point{140, 850});  // more apps
         f.app.advance(1);
         EXPECT_EQ(f.page.pages, std::vector<std::string>{std::string(address_of(link::more_apps, ios))});
     }

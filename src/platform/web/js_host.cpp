@@ -189,13 +189,13 @@ EMSCRIPTEN_KEEPALIVE void corelyn_start(std::uint32_t seed)
 
 EMSCRIPTEN_KEEPALIVE void corelyn_advance(int frames) { corelyn::app().advance(frames); }
 
-EMSCRIPTEN_KEEPALIVE void corelyn_press(int x, int y) { corelyn::app().device().press({x, y}); }
+EMSCRIPTEN_KEEPALIVE void corelyn_press(int x, int y) { corelyn::app().press({x, y}); }
 
-EMSCRIPTEN_KEEPALIVE int corelyn_key(char const* name) { return corelyn::app().device().key(name) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int corelyn_key(char const* name) { return corelyn::app().key(name) ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void corelyn_answer(int request, int confirmed, double number)
 {
-    corelyn::app().device().answer(request, confirmed != 0, number);
+    corelyn::app().answer(request, confirmed != 0, number);
 }
 
 }  // extern "C"

@@ -35,6 +35,21 @@ void web_app::advance(int frames)
     show();
 }
 
+void web_app::press(point p)
+{
+    device_.press(p);
+    show();
+}
+
+bool web_app::key(std::string_view name)
+{
+    bool const taken = device_.key(name);
+    show();
+    return taken;
+}
+
+void web_app::answer(int request, bool confirmed, double number) { device_.answer(request, confirmed, number); }
+
 void web_app::show()
 {
     if (app_.frame() == 0) {

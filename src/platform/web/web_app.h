@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "core/drawing.h"
 #include "platform/web/web_host.h"
@@ -26,7 +27,13 @@ public:
     // others are frames the page missed (a hidden tab, a locked phone) and run without drawing.
     // The last is shown if it differs from what the page shows.
     void advance(int frames);
-    web_platform& device() { return device_; }
+
+    // What the page hands in between frames (see web_platform). A press or key that changed the
+    // adverts (closing the interstitial) shows at once, without waiting for the next frame.
+    void press(point p);
+    bool key(std::string_view name);
+    void answer(int request, bool confirmed, double number);
+    web_platform const& device() const { return device_; }
     shell const& app() const { return app_; }
     save_store& store() { return store_; }
 
