@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "app/rooms.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/sdl/sdl_loop.h"
 #include "platform/sdl/sdl_platform.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
     std::string_view const mode = argc > 1 ? argv[1] : "menu";
     corelyn::temporary_directory data("corelyn-idle-");
     std::string error;
-    auto device = corelyn::sdl_platform::create(corelyn::asset_directory(), error);
+    auto device = corelyn::sdl_platform::create(CORELYN_ASSET_DIR, error);
     if (!device) {
         std::fprintf(stderr, "idle_app: %s\n", error.c_str());
         return 1;
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
         }
     });
     corelyn::save_store store(data.path(), [&device] { return device->now(); });
-    corelyn::shell app(*device, store);
+    corelyn::shell app(*device, store, corelyn::app_rooms);
     corelyn::frame_input input;
     bool reported = false;
     auto const began = std::chrono::steady_clock::now();

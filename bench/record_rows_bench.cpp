@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "bench_support.h"
 #include "core/date_time.h"
 #include "platform/desktop/temporary_directory.h"
@@ -104,10 +105,10 @@ void draw_rows(canvas& c, page_rows const& rows)
     for (int i = 0; i < row_count; ++i) {
         history_row const& shown = rows[static_cast<std::size_t>(i)];
         if (shown.date) {
-            c.text(3, 230, 360 + 30 * i, *shown.date);
+            c.text(font::body, 230, 360 + 30 * i, *shown.date);
         }
         if (shown.sum) {
-            c.text(3, 510, 360 + 30 * i, *shown.sum);
+            c.text(font::body, 510, 360 + 30 * i, *shown.sum);
         }
     }
 }
@@ -153,7 +154,7 @@ void whole_frame_on_page_2(benchmark::State& state, history_file* file)
     // The replay platform without a trace: no frame on the page writes a trace line anyway.
     std::ostream discard(nullptr);
     replay::replay_platform device(discard, make_date_time({2026, 12, 23}, 9, 30));
-    shell app(device, file->store());
+    shell app(device, file->store(), app_rooms);
     auto const wait = [&app](int frames) {
         for (int i = 0; i < frames; ++i) {
             app.run_frame({});

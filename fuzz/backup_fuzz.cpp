@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/desktop/backup.h"
+#include "backup/backup.h"
 #include "store/ini_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)

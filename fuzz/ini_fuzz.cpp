@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/number_text.h"
 #include "store/ini_text.h"
 #include "store/save_store.h"
 

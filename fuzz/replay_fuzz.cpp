@@ -8,6 +8,7 @@
 #include <system_error>
 #include <variant>
 
+#include "app/rooms.h"
 #include "platform/desktop/temporary_directory.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_script.h"
@@ -53,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::filesystem::remove(scratch.path() / "savedata.ini", ignored);
     std::ostringstream trace;
     std::ostringstream errors;
-    corelyn::replay::run_script(text, scratch.path(), trace, errors);
+    corelyn::replay::run_script(text, scratch.path(), corelyn::app_rooms, trace, errors);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "shell/controller.h"
 #include "shell/shell.h"
 #include "store/file_replace.h"
@@ -34,7 +35,7 @@ struct app_fixture {
     recording_platform device;
     scratch_dir dir;
     save_store store;
-    shell app{device, store};
+    shell app{device, store, app_rooms};
 
     std::filesystem::path save_file() const { return dir.path() / store_file_name; }
     void write_save_file(std::string const& text) const

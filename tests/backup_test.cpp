@@ -1,5 +1,5 @@
 // Tests for backing up and restoring the store: exact round trips, refused backups, hand-edited files.
-#include "platform/desktop/backup.h"
+#include "backup/backup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/date_time.h"
-#include "platform/desktop/store_commands.h"
+#include "app/store_commands.h"
 #include "store/ini_text.h"
 #include "store/keys.h"
 #include "store/save_store.h"

@@ -53,6 +53,17 @@ expect data-dir-under-a-file 2 '' '^corelyn: cannot use data directory "[^"]*/a-
 expect data-dir-is-a-file 2 '' "^corelyn: cannot use data directory" -- "$app" --data-dir "$scratch/a-file" --replay "$scratch/launch.script"
 ! grep -q usage "$scratch/err"
 verdict $? reason-alone "a reason that is not about usage came with the usage text"
+# Without --data-dir the app keeps its files under the user's data directory.
+expect default-data-dir-under-home 0 '^day,date,sit-ups' '' -- env -u XDG_DATA_HOME HOME="$scratch/home" "$app" --export-csv -
+test -d "$scratch/home/.local/share/corelyn/dud-azevazo"
+verdict $? default-data-dir-made-under-home "no data directory under \$HOME/.local/share"
+expect default-data-dir-under-xdg 0 '^day,date,sit-ups' '' -- env XDG_DATA_HOME="$scratch/xdg" HOME="$scratch/home" "$app" --export-csv -
+test -d "$scratch/xdg/corelyn/dud-azevazo"
+verdict $? default-data-dir-made-under-xdg "no data directory under \$XDG_DATA_HOME"
+expect relative-xdg-is-ignored 0 '^day,date,sit-ups' '' -- env XDG_DATA_HOME=relative HOME="$scratch/home2" "$app" --export-csv -
+test -d "$scratch/home2/.local/share/corelyn/dud-azevazo" && [ ! -e relative ]
+verdict $? relative-xdg-made-under-home "a relative XDG_DATA_HOME was used"
+expect no-home 2 '' '^corelyn: cannot find a data directory: neither XDG_DATA_HOME nor HOME is set$' -- env -u XDG_DATA_HOME -u HOME "$app" --export-csv -
 expect missing-script 2 '' '^replay: cannot read "[^"]*none.script": No such file or directory$' -- "$app" --replay "$scratch/none.script"
 expect script-is-a-directory 2 '' '^replay: cannot read "[^"]*": Is a directory$' -- "$app" --replay "$scratch"
 expect bad-script-line 2 '' '^replay: line 2: unknown command "bounce"' -- "$app" --replay "$scratch/bad.script"

@@ -95,12 +95,33 @@ TEST(date_time_calendar, add_days_keeps_the_time_and_crosses_leap_days)
     EXPECT_EQ(add_days(noon, 10) - std::floor(add_days(noon, 10)), 0.5);
 }
 
-TEST(date_time_calendar, date_of_survives_values_from_a_damaged_file)
+TEST(date_time_calendar, a_value_from_a_damaged_file_reads_as_the_nearest_real_date)
 {
-    // Only defined behaviour is asked for here; the dates themselves mean nothing.
-    (void)date_of(1e300);
-    (void)date_of(-1e300);
-    (void)date_of(std::nan(""));
+    EXPECT_EQ(date_of(1e300), (civil_date{32767, 12, 31}));
+    EXPECT_EQ(date_of(INFINITY), (civil_date{32767, 12, 31}));
+    EXPECT_EQ(date_of(-1e300), (civil_date{-32767, 1, 1}));
+    EXPECT_EQ(date_of(std::nan("")), (civil_date{1899, 12, 30}));
+    // The last day the calendar holds is still itself, and the day after it is clamped to it.
+    date_time const last = make_date_time({32767, 12, 31});
+    EXPECT_EQ(date_of(last), (civil_date{32767, 12, 31}));
+    EXPECT_EQ(date_of(last + 1), (civil_date{32767, 12, 31}));
+}
+
+TEST(date_time_calendar, a_real_date_is_one_the_calendar_has)
+{
+    struct date_case {
+        civil_date date;
+        bool real;
+    };
+    for (auto const& c : {date_case{{2024, 2, 29}, true}, date_case{{2023, 2, 29}, false},
+                          date_case{{2000, 2, 29}, true}, date_case{{1900, 2, 29}, false},
+                          date_case{{2026, 4, 30}, true}, date_case{{2026, 4, 31}, false},
+                          date_case{{2026, 12, 31}, true}, date_case{{2026, 13, 1}, false},
+                          date_case{{2026, 0, 1}, false}, date_case{{2026, 1, 0}, false},
+                          date_case{{2026, 1, 287}, false}, date_case{{0, 1, 1}, true},
+                          date_case{{40000, 1, 1}, false}}) {
+        EXPECT_EQ(is_real_date(c.date), c.real) << date_name(c.date);
+    }
 }
 
 struct date_text_case {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "platform/replay/replay_driver.h"
 #include "shell/shell.h"
 #include "store/file_replace.h"
@@ -212,7 +213,7 @@ struct day_run {
     testing::scratch_dir dir;
     std::shared_ptr<faulty_files> files;
     save_store store{dir.path(), files, [this] { return device.clock; }};
-    shell app{device, store};
+    shell app{device, store, app_rooms};
 };
 
 TEST(day_under_faults, every_step_of_every_write_failing_in_turn_loses_nothing_written_whole)
@@ -347,7 +348,7 @@ TEST(day_under_faults, a_whole_day_from_a_damaged_save_file_keeps_what_is_readab
         script += "wait 15\npress 320 750\nwait 15\npress 320 850\nwait 15\npress 320 850\n";
         std::ostringstream trace;
         std::ostringstream errors;
-        ASSERT_EQ(replay::run_script(script, dir.path(), trace, errors), 0) << errors.str();
+        ASSERT_EQ(replay::run_script(script, dir.path(), app_rooms, trace, errors), 0) << errors.str();
         EXPECT_NE(trace.str().find(" create feedback_screen\n"), std::string::npos);
         EXPECT_NE(trace.str().find(" create day_done_screen\n"), std::string::npos) << "the choice was taken";
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/house_ads.h"
+#include "platform/common/house_ads.h"
+#include "platform/common/web_share.h"
 #include "platform/desktop/system_browser.h"
-#include "platform/desktop/web_share.h"
 #include "test_support.h"
 
 namespace corelyn {
@@ -251,7 +251,7 @@ TEST_F(house_ads_test, the_interstitial_is_ready_a_while_after_its_load_and_show
     ads.show_interstitial();
     EXPECT_EQ(ads.look(), (house_ads_look{true, true}));
     EXPECT_EQ(ads.interstitial_status(), "NotReady");
-    EXPECT_TRUE(ads.press({close_box.x + 1, close_box.y + 1}));
+    EXPECT_TRUE(ads.press({close_box.left() + 1, close_box.top() + 1}));
     ads.show_interstitial();
     EXPECT_EQ(ads.look(), (house_ads_look{true, false}));
 }
@@ -277,14 +277,10 @@ struct press_case {
 TEST_F(house_ads_test, the_panel_takes_every_press_and_only_its_buttons_act)
 {
     press_case const cases[] = {
-        {"close button",
-         {close_box.x + close_box.width / 2, close_box.y + close_box.height / 2},
-         true,
-         false,
-         false},
-        {"close button's corner", {close_box.x, close_box.bottom() - 1}, true, false, false},
-        {"action button", {320, action_box.y + action_box.height / 2}, true, true, false},
-        {"just below the action", {320, action_box.bottom()}, true, false, true},
+        {"close button", close_box.centre(), true, false, false},
+        {"close button's corner", {close_box.x.first, close_box.y.last}, true, false, false},
+        {"action button", {320, action_box.centre().y}, true, true, false},
+        {"just below the action", {320, action_box.y.last + 1}, true, false, true},
         {"where the banner lies", {100, 50}, true, false, true},
         {"where a screen's band lies", {320, 850}, true, false, true},
         {"corner of the canvas", {0, canvas_height - 1}, true, false, true},
@@ -312,13 +308,13 @@ TEST_F(house_ads_test, without_the_panel_the_banner_takes_its_own_presses_only)
     start();
     EXPECT_TRUE(ads.press({320, 50}));
     EXPECT_EQ(opened, std::vector<std::string>{"https://full.example/"});
-    for (point const p : {point{320, banner_box.bottom()}, point{320, 230}, point{320, 850}}) {
+    for (point const p : {point{320, banner_box.y.last + 1}, point{320, 230}, point{320, 850}}) {
         EXPECT_FALSE(ads.press(p));
     }
     EXPECT_EQ(opened.size(), 1U);
     // Once the panel has closed, presses reach the screen again.
     show_when_ready();
-    EXPECT_TRUE(ads.press({close_box.x + 1, close_box.y + 1}));
+    EXPECT_TRUE(ads.press({close_box.left() + 1, close_box.top() + 1}));
     EXPECT_FALSE(ads.press({320, 850}));
 }
 

@@ -1,5 +1,5 @@
 // Tests for the history exports: the reconstructed levels, the CSV table and the chart's marks.
-#include "platform/desktop/history_export.h"
+#include "backup/history_export.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "training/level_inference.h"
 #include "training/training_plan.h"
 
 namespace corelyn {
@@ -43,7 +44,7 @@ TEST_P(history_levels, are_those_the_days_were_trained_at)
         sums.push_back(lost ? std::nullopt : std::optional<double>(sum_of(c.codes[day])));
         expected.push_back(c.codes[day] / 100);
     }
-    EXPECT_EQ(history::infer_levels(sums, c.progress), expected);
+    EXPECT_EQ(infer_levels(sums, c.progress), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,9 @@
-// Tests for INI text: lenient parsing of damaged text, quoting, ordering and real numbers.
+// Tests for INI text: lenient parsing of damaged text, quoting and ordering.
 #include "store/ini_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -309,78 +308,6 @@ TEST(ini_text_injection, line_breaks_in_a_value_cannot_start_a_line)
     ini_document const reread = parse_ini(text);
     ASSERT_EQ(reread.sections().size(), 1U);
     EXPECT_EQ(reread.sections()[0].entries.size(), 1U);
-}
-
-struct real_case {
-    char const* text;
-    std::optional<double> value;
-};
-
-void PrintTo(real_case const& c, std::ostream* out) { *out << '"' << c.text << '"'; }
-
-class ini_text_real : public testing::TestWithParam<real_case> {};
-
-TEST_P(ini_text_real, parses_only_finite_numbers)
-{
-    EXPECT_EQ(parse_real(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(texts, ini_text_real,
-                         testing::Values(real_case{"111", 111.0}, real_case{"111.000000", 111.0},
-                                         real_case{"+5", 5.0}, real_case{"+.5", 0.5}, real_case{"-2", -2.0},
-                                         real_case{" 7.25 ", 7.25}, real_case{"1e3", 1000.0},
-                                         real_case{"46379.5", 46379.5}, real_case{"", std::nullopt},
-                                         real_case{"+", std::nullopt}, real_case{"abc", std::nullopt},
-                                         real_case{"nan", std::nullopt}, real_case{"NaN", std::nullopt},
-                                         real_case{"inf", std::nullopt}, real_case{"-infinity", std::nullopt},
-                                         real_case{"+inf", std::nullopt}, real_case{"1e999", std::nullopt},
-                                         real_case{"-1e999", std::nullopt}, real_case{"5x", std::nullopt},
-                                         real_case{"5 5", std::nullopt}, real_case{"1,5", std::nullopt},
-                                         real_case{"0x10", std::nullopt}, real_case{"+-5", std::nullopt},
-                                         real_case{"++5", std::nullopt}));
-
-// Plain decimal, never an exponent: a total of 100,000 must not become 1e+05, which other tools
-// and hand edits misread.
-TEST(ini_text_real_format, is_the_shortest_plain_decimal_that_reads_back)
-{
-    struct format_case {
-        double value;
-        char const* text;
-    };
-    for (format_case const& c : {
-             format_case{111.0, "111"},
-             format_case{0.0, "0"},
-             format_case{-0.0, "0"},
-             format_case{-3.0, "-3"},
-             format_case{46379.5, "46379.5"},
-             format_case{100000.0, "100000"},
-             format_case{100090.0, "100090"},
-             format_case{0.1, "0.1"},
-             format_case{1e20, "100000000000000000000"},
-             format_case{1e-7, "0.0000001"},
-             format_case{-2.5e-3, "-0.0025"},
-             format_case{123456789012.0, "123456789012"},
-         }) {
-        EXPECT_EQ(format_real(c.value), c.text) << c.text;
-        EXPECT_EQ(parse_real(c.text), c.value) << c.text;
-    }
-}
-
-TEST(ini_text_real_format, every_value_reads_back_exactly)
-{
-    std::vector<double> values = {
-        0.1,     1.0 / 3.0,   2.0 / 3.0,          1e20, 1e-7, 5e-324, DBL_MAX, -DBL_MAX,
-        DBL_MIN, 46379.99999, 123456789.123456789};
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> any(-1e6, 1e6);
-    for (int i = 0; i < 1000; ++i) {
-        values.push_back(any(random));
-    }
-    for (double const value : values) {
-        std::string const text = format_real(value);
-        ASSERT_EQ(parse_real(text), value) << text;
-        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
-    }
 }
 
 }  // namespace

@@ -1,37 +1,40 @@
 #!/usr/bin/env bash
 # Installs the build under a scratch prefix and checks that every file lands where the desktop
-# looks for it, that the reminder timer's units are sound, and that the installed app runs.
+# looks for it, that the launcher entry, the software centre entry, the man page and the reminder
+# timer's units are sound, and that the installed app runs once its tree has moved, from its own
+# files alone.
 set -uo pipefail
 build=$1
 source=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
+. "$source/tests/installed_checks.sh"
 
 if ! cmake --install "$build" --prefix "$root/usr" > "$root/install.log" 2>&1; then
   cat "$root/install.log"
   fail "cmake --install"
 fi
 usr=$root/usr
+metainfo=$usr/share/metainfo/app.corelyn.dudazevazo.metainfo.xml
 
+# A prefix other than /usr or /usr/local puts the user units where systemd reads a home prefix's.
+units=$usr/share/systemd/user
 for file in \
   bin/corelyn \
   share/corelyn/snd_click.wav \
   share/corelyn/fonts/DejaVuSans.ttf \
   share/corelyn/fonts/DejaVuSans-Bold.ttf \
+  share/corelyn/fonts/LICENSE \
   share/corelyn/images/spr_icon_0@1x.png \
   share/corelyn/images/spr_icon_0@3x.png \
   share/applications/corelyn.desktop \
-  share/man/man1/corelyn.1 \
+  share/metainfo/app.corelyn.dudazevazo.metainfo.xml \
+  share/man/man1/corelyn.1.gz \
+  share/doc/corelyn/copyright \
+  share/doc/corelyn/changelog.gz \
   share/icons/hicolor/scalable/apps/corelyn.svg \
-  lib/systemd/user/corelyn-reminders.service \
-  lib/systemd/user/corelyn-reminders.timer \
-  lib/systemd/user/timers.target.wants/corelyn-reminders.timer; do
+  share/systemd/user/corelyn-reminders.service \
+  share/systemd/user/corelyn-reminders.timer; do
   [ -s "$usr/$file" ] || fail "missing $file"
 done
 for size in 16 24 32 48 64 128 256 512; do
@@ -45,16 +48,42 @@ done
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$usr/share/applications/corelyn.desktop" || fail "the launcher entry is not valid"
 fi
+# The notifications name this entry and its icon; the desktop then lists the app among those that notify.
+grep -qx 'X-GNOME-UsesNotifications=true' "$usr/share/applications/corelyn.desktop" \
+  || fail "the launcher entry does not say the app sends notifications"
+grep -qx 'Icon=corelyn' "$usr/share/applications/corelyn.desktop" || fail "the launcher entry's icon is not corelyn"
+if command -v appstreamcli > /dev/null; then
+  verdict=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "the software centre entry: $verdict"
+else
+  echo "note: no appstreamcli, so the software centre entry is not validated"
+fi
+version=$("$usr/bin/corelyn" --version)
+newest_release=$(grep -m1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+[ "corelyn $newest_release" = "$version" ] || fail "the newest release in the metainfo is $newest_release, not of $version"
+newest_change=$(zcat "$usr/share/doc/corelyn/changelog.gz" | sed -n '1s/^corelyn (\([^)]*\)).*/\1/p')
+[ "corelyn $newest_change" = "$version" ] || fail "the changelog's newest entry is ${newest_change:-missing}, not of $version"
+# Software centres show the pictures of docs/ that the project's pages publish.
+for shot in $(grep -o '<image[^>]*>[^<]*' "$metainfo" | sed 's/.*>//'); do
+  [ -f "$source/docs/$(basename "$shot")" ] || fail "the screenshot $shot is not in docs/"
+done
+
+# The copyright file carries LICENSE's terms word for word.
+terms=$(sed -n '/^Permission/,$p' "$source/LICENSE")
+carried=$(sed -n '/^ Permission/,$p' "$usr/share/doc/corelyn/copyright" | sed 's/^ //; s/^\.$//')
+[ "$terms" = "$carried" ] || fail "the copyright file's terms differ from LICENSE: $(diff <(echo "$terms") <(echo "$carried"))"
+
+man_page=$(zcat "$usr/share/man/man1/corelyn.1.gz")
+grep -q "\"${version}\"" <<< "$man_page" || fail "the man page is not of $version"
 if command -v groff > /dev/null; then
-  warnings=$(groff -man -ww -z "$usr/share/man/man1/corelyn.1" 2>&1)
+  warnings=$(groff -man -ww -z <<< "$man_page" 2>&1)
   [ -z "$warnings" ] || fail "the man page: $warnings"
 fi
 
-units=$usr/lib/systemd/user
 grep -qx "ExecStart=$usr/bin/corelyn --deliver-reminders" "$units/corelyn-reminders.service" \
   || fail "the service does not run the installed app: $(grep ExecStart "$units/corelyn-reminders.service")"
-[ "$(readlink "$units/timers.target.wants/corelyn-reminders.timer")" = ../corelyn-reminders.timer ] \
-  || fail "the timer is not enabled by its link"
+# Each user enables the timer; a link installed beside it would enable it for all, past disabling.
+links=$(find "$usr" -name '*.wants' -o -type l)
+[ -z "$links" ] || fail "the install enables something by a link: $links"
 if command -v systemd-analyze > /dev/null; then
   mkdir -m 700 "$root/runtime"
   verdict=$(XDG_RUNTIME_DIR="$root/runtime" systemd-analyze --user verify --man=no \
@@ -62,21 +91,35 @@ if command -v systemd-analyze > /dev/null; then
     || fail "the units: $verdict"
 fi
 
-version=$("$usr/bin/corelyn" --version) || fail "--version"
-grep -q "\"${version}\"" "$usr/share/man/man1/corelyn.1" || fail "the man page is not of $version"
-
-# The installed binary replays a script as the build does.
-script=$source/tests/replay/main_menu.script
-if ! "$usr/bin/corelyn" --replay "$script" > "$root/trace"; then
-  fail "the installed app cannot replay"
-elif ! diff -u "${script%.script}.trace" "$root/trace"; then
-  fail "the installed app replays differently"
+# Staged for a package under /usr/local, the units go where systemd reads packages' user units,
+# and the service names the executable where it will be, not where it was staged.
+if DESTDIR="$root/staged" cmake --install "$build" --prefix /usr/local > "$root/staged.log" 2>&1; then
+  grep -qx "ExecStart=/usr/local/bin/corelyn --deliver-reminders" \
+    "$root/staged/usr/local/lib/systemd/user/corelyn-reminders.service" \
+    || fail "the staged service: $(cat "$root/staged/usr/local/lib/systemd/user/corelyn-reminders.service")"
+else
+  cat "$root/staged.log"
+  fail "DESTDIR=... cmake --install --prefix /usr/local"
 fi
 
-# The installed window app finds its images, fonts and sound and runs on dummy drivers.
-mkdir "$root/data"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --preserve-status -s INT 2 \
-  "$usr/bin/corelyn" --data-dir "$root/data" || fail "the installed window app"
+# The installed tree moves whole and needs nothing of the build: it runs from its new place with
+# the build's assets hidden.
+mkdir "$root/elsewhere"
+mv "$usr" "$root/elsewhere/tree"
+moved=$root/elsewhere/tree
+check_installed_app "$moved" "$build" "$source" "$root/run"
+
+# The executable alone finds no assets and says where they should be, unless CORELYN_ASSET_DIR
+# points at some.
+mkdir "$root/lone"
+cp "$moved/bin/corelyn" "$root/lone/corelyn"
+if run_window "$build" "$root/lone/corelyn" "$root/run/data" 2> "$root/lone.err"; then
+  fail "the executable alone opened its window"
+elif ! grep -q "^corelyn: cannot find image $root/share/corelyn/images/" "$root/lone.err"; then
+  fail "the executable alone says: $(cat "$root/lone.err")"
+fi
+run_window "$build" "$root/lone/corelyn" "$root/run/data" CORELYN_ASSET_DIR="$moved/share/corelyn" \
+  || fail "the executable alone with CORELYN_ASSET_DIR"
 
 [ "$failures" -eq 0 ] && echo "installed and ran"
 [ "$failures" -eq 0 ]

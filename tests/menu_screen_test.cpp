@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/rooms.h"
 #include "shell/links.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
@@ -16,7 +17,7 @@ struct menu_test : ::testing::Test {
     testing::recording_platform device;
     testing::scratch_dir dir;
     save_store store{dir.path(), [this] { return device.clock; }};
-    shell app{device, store};
+    shell app{device, store, app_rooms};
 
     void frames(int n)
     {
@@ -68,7 +69,7 @@ TEST_F(menu_test, each_band_acts_strictly_inside_its_bounds_on_both_platforms)
                          std::to_string(c.y));
             testing::recording_platform fresh;
             fresh.ios = ios;
-            shell menu{fresh, store};
+            shell menu{fresh, store, app_rooms};
             for (int i = 0; i < 16; ++i)
                 menu.run_frame({});
             menu.run_frame({{point{c.x, c.y}}});
@@ -133,7 +134,7 @@ TEST_F(menu_test, draws_the_header_first_and_animates_the_icon)
 {
     frames(1);
     auto const& first = std::get<text_item>(app.drawing().items.at(0));
-    EXPECT_EQ(first, (text_item{1, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"}));
+    EXPECT_EQ(first, (text_item{font::title, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"}));
     auto const icon_frame = [this] { return std::get<image_item>(app.drawing().items.at(1)).frame; };
     int const at_start = icon_frame();
     bool changed = false;

@@ -1,5 +1,7 @@
 // The monkey soak's event choice, its invariants over the live controllers and the save file,
 // and the shrinking of a failing run.
+#include "app/rooms.h"
+#include "core/number_text.h"
 #include "monkey.h"
 
 #include <sys/stat.h>
@@ -14,7 +16,6 @@
 #include "core/drawing.h"
 #include "platform/desktop/temporary_directory.h"
 #include "shell/controller.h"
-#include "store/ini_text.h"
 #include "store/save_store.h"
 #include "training/progress_code.h"
 
@@ -97,7 +98,7 @@ private:
     replay::press aim(replay::session const& run)
     {
         controller const* screen = live_screen(run.app());
-        std::vector<band> const bands = screen == nullptr ? std::vector<band>{} : screen->bands();
+        std::vector<rect> const bands = screen == nullptr ? std::vector<rect>{} : screen->bands();
         double const roll = unit();
         if (!bands.empty() && roll < 0.6) {
             return inside(bands[pick_index(bands.size())]);
@@ -114,19 +115,19 @@ private:
     // A value the span holds, on the canvas where the span reaches it.
     int within(span s, int size)
     {
-        long long const lo = std::max<long long>(s.first(), 0);
-        long long const hi = std::min<long long>(s.last(), size - 1);
+        int const lo = std::max(s.first, 0);
+        int const hi = std::min(s.last, size - 1);
         if (lo > hi) {
             return pick(0, size - 1);
         }
-        return pick(static_cast<int>(lo), static_cast<int>(hi));
+        return pick(lo, hi);
     }
 
     // One of the values a strict or inclusive bound turns on: the bound itself and its neighbour
     // inside, at either end.
     int near_bound(span s, int size)
     {
-        std::array<long long, 4> const candidates{s.lo, s.first(), s.last(), s.hi};
+        std::array<long long, 4> const candidates{s.first - 1LL, s.first, s.last, s.last + 1LL};
         long long const v = candidates[pick_index(candidates.size())];
         if (v < -1 || v > size) {
             return within(s, size);
@@ -134,11 +135,11 @@ private:
         return static_cast<int>(v);
     }
 
-    replay::press inside(band b) { return {within(b.x, canvas_width), within(b.y, canvas_height)}; }
+    replay::press inside(rect b) { return {within(b.x, canvas_width), within(b.y, canvas_height)}; }
 
-    replay::press on_a_bound(band b)
+    replay::press on_a_bound(rect b)
     {
-        bool const x_is_limited = b.x.lo > -1 || b.x.hi < canvas_width;
+        bool const x_is_limited = b.x.first > 0 || b.x.last < canvas_width - 1;
         if (x_is_limited && chance(0.4)) {
             return {near_bound(b.x, canvas_width), within(b.y, canvas_height)};
         }
@@ -329,7 +330,7 @@ struct checked_session {
     explicit checked_session(extra_check const& extra)
         : directory("corelyn-soak-"),
           discard(nullptr),
-          run(directory.path(), discard),
+          run(directory.path(), app_rooms, discard),
           check(run, directory.path(), extra)
     {
         run.after_each_frame([this] { check.after_frame(); });

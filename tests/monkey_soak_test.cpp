@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "monkey.h"
 #include "store/save_store.h"
 #include "test_support.h"
@@ -170,7 +171,7 @@ TEST(monkey_soak, a_fault_is_cut_down_to_the_shortest_script_that_shows_it)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    ASSERT_EQ(replay::run_script(script, dir.path(), trace, errors), 0) << errors.str();
+    ASSERT_EQ(replay::run_script(script, dir.path(), app_rooms, trace, errors), 0) << errors.str();
     EXPECT_NE(trace.str().find(" create reset_screen\n"), std::string::npos) << script << trace.str();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "outreach/share_post.h"
 #include "shell/links.h"
 #include "shell/screen.h"
@@ -23,18 +24,20 @@ namespace {
 // variant and its continue band ends them all and leaves the room, as the real screens do.
 enum class probe_action { share, leave };
 
+constexpr screen_table<probe_action, 2> probe_table{
+    arming::timer_0,
+    {
+        {.image = image::spr_fb, .at = {320, 750}, .band = {.y = between(700, 800)}, .action = probe_action::share},
+        {.image = image::spr_continue,
+         .at = {320, 850},
+         .band = {.y = between(800, 900)},
+         .action = probe_action::leave},
+    }};
+
 class share_probe final : public screen<probe_action> {
 public:
-    using row = screen<probe_action>::row;
-    static constexpr row share{image::spr_fb,      320, 750, {between(700, 800)}, arming_need::armed,
-                               probe_action::share};
-    static constexpr row leave{image::spr_continue, 320, 850, {between(800, 900)}, arming_need::armed,
-                               probe_action::leave};
-    static constexpr std::array buttons{share, leave};
-    static_assert(bands_are_disjoint(buttons));
-
     share_probe(share_variant v, room leads_to)
-        : screen(v == share_variant::level ? kind::level_done_screen : kind::record_page, buttons, 0),
+        : screen(v == share_variant::level ? kind::level_done_screen : kind::record_page, probe_table),
           variant_(v),
           leads_to_(leads_to)
     {
@@ -69,7 +72,7 @@ struct outreach_test : ::testing::Test {
     testing::recording_platform device;
     testing::scratch_dir dir;
     save_store store{dir.path(), [this] { return device.clock; }};
-    shell app{device, store};
+    shell app{device, store, app_rooms};
 
     void frames(int n)
     {
@@ -136,7 +139,7 @@ TEST_F(outreach_test, a_share_press_posts_the_six_fields_in_order_with_the_varia
         testing::scratch_dir own_dir;
         save_store own_store{own_dir.path(), [this] { return device.clock; }};
         testing::recording_platform fresh;
-        shell day{fresh, own_store};
+        shell day{fresh, own_store, app_rooms};
         day.run_frame({});
         if (c.variant == share_variant::level) {
             finish_day(day, c.code, c.total, c.days);
@@ -175,7 +178,7 @@ TEST_F(outreach_test, requests_add_up_until_one_leaving_press_ends_them_all)
     for (share_variant const v : {share_variant::level, share_variant::record}) {
         SCOPED_TRACE(std::string(name_of(v)));
         testing::recording_platform fresh;
-        shell screen_app{fresh, store};
+        shell screen_app{fresh, store, app_rooms};
         screen_app.run_frame({});
         screen_app.destroy_all(kind::menu_screen);
         screen_app.create<share_probe>(v, room::rm_start);
@@ -213,7 +216,7 @@ TEST_F(outreach_test, the_launch_starts_the_service_with_the_platforms_pair_then
         SCOPED_TRACE(c.ios ? "ios" : "other");
         testing::recording_platform fresh;
         fresh.ios = c.ios;
-        shell launched{fresh, store};
+        shell launched{fresh, store, app_rooms};
         launched.run_frame({});
         EXPECT_EQ(fresh.ad_service_.calls, (std::vector<std::string>{"start " + std::string(c.units.first) +
                                                                          " " + std::string(c.units.second),
@@ -271,7 +274,7 @@ TEST_F(outreach_test, without_a_ready_interstitial_nothing_shows_and_the_app_run
     auto const play = [this](std::string const& status) {
         testing::recording_platform fresh;
         fresh.ad_service_.status = status;
-        shell a{fresh, store};
+        shell a{fresh, store, app_rooms};
         run r{};
         std::vector<frame_input> const script = [] {
             std::vector<frame_input> inputs(200);

@@ -11,8 +11,8 @@
 
 #include "app_fixture.h"
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "records/history.h"
-#include "store/ini_text.h"
 
 namespace corelyn {
 
@@ -57,12 +57,12 @@ struct history_app : testing::app_fixture {
             EXPECT_LE(dates.size(), 1U);
             EXPECT_LE(sums.size(), 1U);
             if (!dates.empty()) {
-                EXPECT_EQ(dates[0].font, 3);
+                EXPECT_EQ(dates[0].font, font::body);
                 EXPECT_EQ(dates[0].alignment, align::centre);
                 r.date = dates[0].text;
             }
             if (!sums.empty()) {
-                EXPECT_EQ(sums[0].font, 3);
+                EXPECT_EQ(sums[0].font, font::body);
                 r.sum = sums[0].text;
             }
             shown.push_back(r);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -58,8 +59,9 @@ TEST_P(reminder_delivery, shows_the_due_ones_once)
     deliver_reminders(files, dir.path(), c.now, show);
 
     std::vector<int> left;
-    reminder_list const after = reminder_list::load(files, dir.path());
-    for (notification const& note : after.pending()) {
+    std::optional<reminder_list> const after = reminder_list::load(files, dir.path());
+    ASSERT_TRUE(after);
+    for (notification const& note : after->notifications()) {
         left.push_back(date_of(note.fire_at).day);
     }
     EXPECT_EQ(shown, c.shown);

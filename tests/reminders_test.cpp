@@ -1,16 +1,22 @@
 // The desktop's reminder file and delivery: order, due times, one notification for several
-// overdue ones, a failed write, a damaged file and a desktop without a notification service.
+// overdue ones, a service that answers late or not at, a failed write, damaged and unreadable files.
 #include "platform/desktop/reminders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/desktop/desktop_notifier.h"
+#include "core/number_text.h"
 #include "test_support.h"
 
 namespace corelyn {
@@ -23,27 +29,63 @@ notification reminder(date_time fire, std::string body = "Every sit-up counts.")
     return {fire, "Time to Workout!", std::move(body), "daily_reward"};
 }
 
-// A file system whose renames fail while it is told so: every replacement then fails.
-class no_rename_file_system final : public posix_file_system {
+// A file system whose renames fail while it is told so (every replacement then fails), and whose
+// opens for reading fail as for a file without read permission (which root could read anyway).
+class failing_file_system final : public posix_file_system {
 public:
     int rename(std::filesystem::path const& from, std::filesystem::path const& to) override
     {
-        return failing ? -1 : posix_file_system::rename(from, to);
+        return renames_fail ? -1 : posix_file_system::rename(from, to);
     }
-    bool failing = false;
+    int open_for_reading(std::filesystem::path const& path) override
+    {
+        if (reads_denied) {
+            errno = EACCES;
+            return -1;
+        }
+        return posix_file_system::open_for_reading(path);
+    }
+    bool renames_fail = false;
+    bool reads_denied = false;
 };
 
 struct reminders_test : ::testing::Test {
     testing::scratch_dir dir;
-    std::shared_ptr<no_rename_file_system> files = std::make_shared<no_rename_file_system>();
+    std::shared_ptr<failing_file_system> files = std::make_shared<failing_file_system>();
     std::vector<notification> shown;
+    // The answers the service still owes, in the order the reminders were shown.
+    std::vector<std::function<void(bool)>> owed;
 
     desktop_reminders launch()
     {
         return desktop_reminders(
-            dir.path(), [this](notification const& n) { shown.push_back(n); }, files);
+            dir.path(),
+            [this](notification const& n, std::function<void(bool)> answer) {
+                shown.push_back(n);
+                owed.push_back(std::move(answer));
+            },
+            files);
     }
-    std::vector<notification> in_file() { return reminder_list::load(*files, dir.path()).pending(); }
+    void service_answers(bool taken)
+    {
+        for (auto& answer : std::exchange(owed, {})) {
+            answer(taken);
+        }
+    }
+    std::filesystem::path file() const { return dir.path() / reminder_file_name; }
+    std::vector<notification> in_file()
+    {
+        std::optional<reminder_list> const list = reminder_list::load(*files, dir.path());
+        return list ? list->notifications() : std::vector<notification>{};
+    }
+    std::vector<std::string> bodies_in_file()
+    {
+        std::vector<std::string> bodies;
+        for (notification const& n : in_file()) {
+            bodies.push_back(n.body);
+        }
+        return bodies;
+    }
 };
 
 TEST_F(reminders_test, the_file_keeps_every_field_in_fire_order)
@@ -61,16 +103,38 @@ TEST_F(reminders_test, the_file_keeps_every_field_in_fire_order)
     EXPECT_EQ(loaded[2], reminder(at(27), "It’s a great day to get stronger."));
 }
 
+// A file written in any order (by hand, or by another version) reads in fire order, and reminders
+// due at the same moment keep the order of the file.
+TEST_F(reminders_test, a_file_in_any_order_reads_in_fire_order_ties_as_written)
+{
+    std::ofstream out(file(), std::ios::binary);
+    for (int i = 0; i < 2000; ++i) {
+        int const day = 28 - (i % 4);
+        out << "[reminder " << i << "]\nFire=" << format_real(at(day)) << "\nBody=\"" << day << "-" << i
+            << "\"\n\n";
+    }
+    out.close();
+    auto const loaded = in_file();
+    ASSERT_EQ(loaded.size(), 2000U);
+    for (std::size_t i = 1; i < loaded.size(); ++i) {
+        ASSERT_LE(loaded[i - 1].fire_at, loaded[i].fire_at) << i;
+    }
+    EXPECT_EQ(loaded[0].body, "25-3");
+    EXPECT_EQ(loaded[1].body, "25-7");
+    EXPECT_EQ(loaded[499].body, "25-1999");
+    EXPECT_EQ(loaded[500].body, "26-2");
+    EXPECT_EQ(loaded[1999].body, "28-1996");
+}
+
 TEST_F(reminders_test, a_reminder_is_due_from_its_fire_time_on)
 {
     reminder_list list;
     list.add(reminder(at(25)));
     list.add(reminder(at(27)));
-    EXPECT_TRUE(list.take_due(at(25) - 1e-6).empty());
-    auto const due = list.take_due(at(25));
-    ASSERT_EQ(due.size(), 1U);
-    EXPECT_EQ(due[0].fire_at, at(25));
+    EXPECT_FALSE(list.take_due(at(25) - 1e-6));
+    EXPECT_EQ(list.take_due(at(25)), reminder(at(25)));
     EXPECT_EQ(list.next_fire_time(), at(27));
+    EXPECT_EQ(list.size(), 1U);
 }
 
 TEST_F(reminders_test, while_running_each_shows_when_it_falls_due_and_once)
@@ -82,10 +146,12 @@ TEST_F(reminders_test, while_running_each_shows_when_it_falls_due_and_once)
     EXPECT_TRUE(shown.empty());
     running.deliver_due(at(25));
     running.deliver_due(at(25, 10));
+    service_answers(true);
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_EQ(shown[0].body, "first");
-    ASSERT_EQ(in_file().size(), 1U);
+    EXPECT_EQ(bodies_in_file(), (std::vector<std::string>{"second"}));
     running.deliver_due(at(26));
+    service_answers(true);
     ASSERT_EQ(shown.size(), 2U);
     EXPECT_EQ(shown[1].body, "second");
     EXPECT_TRUE(in_file().empty());
@@ -101,15 +167,65 @@ TEST_F(reminders_test, several_overdue_at_launch_show_as_one_the_newest)
     }
     auto next_launch = launch();
     next_launch.deliver_due(at(28));
+    service_answers(true);
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_EQ(shown[0].body, "day 27");
-    ASSERT_EQ(in_file().size(), 1U);
-    EXPECT_EQ(in_file()[0].body, "day 29");
+    EXPECT_EQ(bodies_in_file(), (std::vector<std::string>{"day 29"}));
 
     auto third_launch = launch();
     third_launch.deliver_due(at(28, 12));
     EXPECT_EQ(shown.size(), 1U);
 }
+
+// A reminder leaves the file only once the service has taken it, however late it answers (after
+// the app has moved on, or ended); one the service did not take waits for the next launch, and is
+// not tried again every frame meanwhile.
+struct answer_case {
+    char const* name;
+    bool taken;
+    bool app_ends_first;  // the answer comes after the app's reminders are gone
+    std::vector<std::string> left;
+};
+
+void PrintTo(answer_case const& c, std::ostream* out) { *out << c.name; }
+
+class reminders_answer : public reminders_test, public ::testing::WithParamInterface<answer_case> {};
+
+TEST_P(reminders_answer, a_reminder_stays_in_the_file_until_the_service_took_it)
+{
+    answer_case const& c = GetParam();
+    {
+        auto earlier_run = launch();
+        earlier_run.schedule(reminder(at(25), "due"));
+        earlier_run.schedule(reminder(at(29), "later"));
+    }
+    {
+        auto running = launch();
+        running.deliver_due(at(26));
+        ASSERT_EQ(shown.size(), 1U);
+        EXPECT_EQ(bodies_in_file(), (std::vector<std::string>{"due", "later"})) << "dropped before it was shown";
+        if (!c.app_ends_first) {
+            service_answers(c.taken);
+            for (int hour = 10; hour < 14; ++hour) {
+                running.deliver_due(at(26, hour));
+            }
+            EXPECT_EQ(shown.size(), 1U);
+        }
+    }
+    service_answers(c.taken);
+    EXPECT_EQ(bodies_in_file(), c.left);
+
+    auto next_launch = launch();
+    next_launch.deliver_due(at(26, 15));
+    EXPECT_EQ(shown.size(), c.taken ? 1U : 2U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    answers, reminders_answer,
+    ::testing::Values(answer_case{"taken", true, false, {"later"}},
+                      answer_case{"not_taken", false, false, {"due", "later"}},
+                      answer_case{"taken_after_the_app_ended", true, true, {"later"}}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 // A reminder file that cannot be rewritten keeps what it held; the run shows a due reminder once
 // and does not repeat it every frame.
@@ -117,20 +233,36 @@ TEST_F(reminders_test, a_failed_write_leaves_the_file_and_shows_nothing_twice)
 {
     auto running = launch();
     running.schedule(reminder(at(25), "kept"));
-    files->failing = true;
+    files->renames_fail = true;
     running.schedule(reminder(at(26), "not written"));
-    ASSERT_EQ(in_file().size(), 1U);
+    EXPECT_EQ(bodies_in_file(), (std::vector<std::string>{"kept"}));
     for (int hour = 9; hour < 14; ++hour) {
         running.deliver_due(at(27, hour));
+        service_answers(true);
     }
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_EQ(shown[0].body, "kept");
     EXPECT_EQ(in_file().size(), 1U);
 }
 
+// The app never writes a file it could not read back whole.
+TEST_F(reminders_test, a_list_too_large_to_read_back_is_not_written)
+{
+    reminder_list small;
+    small.add(reminder(at(25), "kept"));
+    ASSERT_TRUE(small.save(*files, dir.path()));
+    reminder_list large;
+    std::string const body(std::size_t{1} << 20, 'x');
+    for (std::int64_t written = 0; written <= largest_file_read; written += std::int64_t{1} << 20) {
+        large.add(reminder(at(26), body));
+    }
+    EXPECT_FALSE(large.save(*files, dir.path()));
+    EXPECT_EQ(bodies_in_file(), (std::vector<std::string>{"kept"}));
+}
+
 TEST_F(reminders_test, a_damaged_file_keeps_what_can_be_read)
 {
-    std::ofstream(dir.path() / reminder_file_name, std::ios::binary)
+    std::ofstream(file(), std::ios::binary)
         << "garbage\n[reminder 1]\nFire=soon\nBody=\"no time\"\n[reminder 2]\nFire=1e400\n"
            "[other]\nFire=46381\n[reminder 3]\nFire=46381.5\nBody=\"readable\"\n\x01\xff\n";
     auto const loaded = in_file();
@@ -144,14 +276,72 @@ TEST_F(reminders_test, a_damaged_file_keeps_what_can_be_read)
     EXPECT_EQ(shown.size(), 1U);
 }
 
-// Here the session bus is one that does not exist, as on a desktop without a notification service.
-TEST(desktop_notifier, without_a_notification_service_shows_nothing_and_fails_nothing)
+// What cannot be read whole is never written over in the run, so the reminders it holds stay for
+// a run that can read them, and its permissions are never copied onto a new file.
+struct unreadable_case {
+    char const* name;
+    std::function<void(reminders_test&)> make;
+    std::function<bool(reminders_test&)> still_there;
+};
+
+void PrintTo(unreadable_case const& c, std::ostream* out) { *out << c.name; }
+
+class reminders_unreadable : public reminders_test, public ::testing::WithParamInterface<unreadable_case> {};
+
+TEST_P(reminders_unreadable, is_never_written_over)
 {
-    ASSERT_EQ(::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corelyn-test-bus", 1), 0);
-    desktop_notifier notifier("Corelyn test");
-    EXPECT_FALSE(notifier.show(reminder(at(25))));
-    EXPECT_FALSE(notifier.show(reminder(at(26))));
+    unreadable_case const& c = GetParam();
+    {
+        auto earlier_run = launch();
+        earlier_run.schedule(reminder(at(25), "scheduled before"));
+    }
+    c.make(*this);
+    {
+        auto running = launch();
+        running.deliver_due(at(24));
+        running.schedule(reminder(at(28), "new"));
+        running.deliver_due(at(26));
+        // Readable again in the same run: still not written, since the run did not read it.
+        files->reads_denied = false;
+        running.schedule(reminder(at(29), "newer"));
+        running.deliver_due(at(27));
+    }
+    EXPECT_TRUE(c.still_there(*this));
+    EXPECT_TRUE(shown.empty());
 }
+
+bool holds_the_old_reminder(reminders_test& t)
+{
+    t.files->reads_denied = false;
+    return t.bodies_in_file() == std::vector<std::string>{"scheduled before"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    files, reminders_unreadable,
+    ::testing::Values(
+        unreadable_case{"fifo",
+                        [](reminders_test& t) {
+                            std::filesystem::remove(t.file());
+                            ASSERT_EQ(::mkfifo(t.file().c_str(), 0600), 0);
+                        },
+                        [](reminders_test& t) { return std::filesystem::is_fifo(t.file()); }},
+        unreadable_case{"over_the_size_limit",
+                        [](reminders_test& t) {
+                            std::filesystem::resize_file(t.file(), largest_file_read + 1);
+                        },
+                        [](reminders_test& t) {
+                            return std::filesystem::file_size(t.file()) ==
+                                   static_cast<std::uintmax_t>(largest_file_read + 1);
+                        }},
+        unreadable_case{"no_read_permission", [](reminders_test& t) { t.files->reads_denied = true; },
+                        holds_the_old_reminder},
+        unreadable_case{"a_directory",
+                        [](reminders_test& t) {
+                            std::filesystem::remove(t.file());
+                            std::filesystem::create_directory(t.file());
+                        },
+                        [](reminders_test& t) { return std::filesystem::is_directory(t.file()); }}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corelyn

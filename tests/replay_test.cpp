@@ -5,6 +5,7 @@
 #include <streambuf>
 #include <string>
 
+#include "app/rooms.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_script.h"
@@ -146,7 +147,7 @@ TEST(replay_driver, a_bad_script_runs_nothing)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("wait 5\npress 1\n", dir.path(), trace, errors), 2);
+    EXPECT_EQ(run_script("wait 5\npress 1\n", dir.path(), app_rooms, trace, errors), 2);
     EXPECT_EQ(trace.str(), "");
     EXPECT_EQ(errors.str(), "replay: line 2: usage: press X Y\n");
 }
@@ -156,7 +157,7 @@ TEST(replay_driver, an_answer_without_an_open_dialog_stops_the_run)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("wait 2\nanswer 5\nwait 1\n", dir.path(), trace, errors), 2);
+    EXPECT_EQ(run_script("wait 2\nanswer 5\nwait 1\n", dir.path(), app_rooms, trace, errors), 2);
     EXPECT_EQ(errors.str(), "replay: line 2: no dialog is open\n");
     EXPECT_EQ(trace.str().find("3 "), std::string::npos) << "nothing runs after the bad line";
 }
@@ -215,12 +216,12 @@ TEST(replay_driver, stops_between_frames_when_the_trace_fails_or_it_is_asked_to)
     failing_after dead(10);
     std::ostream trace(&dead);
     std::ostringstream errors;
-    EXPECT_EQ(run_script(script, dir.path(), trace, errors), 1);
+    EXPECT_EQ(run_script(script, dir.path(), app_rooms, trace, errors), 1);
     EXPECT_EQ(errors.str(), "") << "the caller knows why";
 
     std::ostringstream kept;
     int frames = 0;
-    EXPECT_EQ(run_script(script, dir.path(), kept, errors, [&] { return ++frames == 5; }), 1);
+    EXPECT_EQ(run_script(script, dir.path(), app_rooms, kept, errors, [&] { return ++frames == 5; }), 1);
     EXPECT_EQ(frames, 5);
 }
 
@@ -229,7 +230,7 @@ TEST(replay_driver, dump_before_any_frame_prints_nothing)
     testing::scratch_dir dir;
     std::ostringstream trace;
     std::ostringstream errors;
-    EXPECT_EQ(run_script("dump\nwait 1\n", dir.path(), trace, errors), 0);
+    EXPECT_EQ(run_script("dump\nwait 1\n", dir.path(), app_rooms, trace, errors), 0);
     EXPECT_EQ(trace.str().rfind("1 room rm_start\n", 0), 0U);
 }
 

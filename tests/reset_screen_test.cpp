@@ -10,7 +10,7 @@
 
 #include "app_fixture.h"
 #include "core/date_time.h"
-#include "store/ini_text.h"
+#include "core/number_text.h"
 
 namespace corelyn {
 namespace {

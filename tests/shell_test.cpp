@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/controller.h"
-#include "shell/menu_screen.h"
+#include "shell/room.h"
 #include "shell/shell.h"
 #include "shell/shell_observer.h"
 #include "store/save_store.h"
@@ -64,12 +64,36 @@ struct probe final : controller {
     bool lasting = false;
 };
 
+// What each room opens with here: a controller that does nothing, of the kind the app's room opens.
+struct stand_in final : controller {
+    stand_in(kind k, bool lasting) : controller(k), lasting(lasting) {}
+    bool outlives_rooms() const override { return lasting; }
+    bool lasting;
+};
+
+template <kind k, bool lasting = false>
+void open_stand_in(shell& s)
+{
+    s.create<stand_in>(k, lasting);
+}
+
+constexpr room_table stand_in_rooms{
+    .first_screens = {{
+        {room::rm_start, open_stand_in<kind::menu_screen>},
+        {room::rm_training, open_stand_in<kind::plan_screen>},
+        {room::rm_record, open_stand_in<kind::record_page>},
+        {room::rm_setting, open_stand_in<kind::settings_screen>},
+    }},
+    .create_lasting = open_stand_in<kind::oControl, true>,
+};
+static_assert(covers_in_order<room>(stand_in_rooms.first_screens));
+
 struct shell_test : ::testing::Test {
     testing::recording_platform device;
     testing::scratch_dir dir;
     save_store store{dir.path(), [this] { return device.clock; }};
     event_log trace;
-    shell app{device, store, &trace};
+    shell app{device, store, stand_in_rooms, &trace};
     std::vector<std::string> log;
 
     void frames(int n)
@@ -151,8 +175,8 @@ TEST_F(shell_test, a_room_change_waits_for_the_handler_to_finish)
     int const clicks_before = device.clicks;
     press(320, 100);
     EXPECT_EQ(events_in_handler, before);
-    // The unarmed menu clicked, and so did the probe after asking for the room change.
-    EXPECT_EQ(device.clicks - clicks_before, 2);
+    // The probe still clicks after asking for the room change.
+    EXPECT_EQ(device.clicks - clicks_before, 1);
     std::vector<std::string> const after(trace.events.begin() + static_cast<long>(before),
                                          trace.events.end());
     EXPECT_EQ(after, (std::vector<std::string>{"destroy menu_screen", "destroy plan_screen", "room rm_record",
@@ -167,6 +191,7 @@ TEST_F(shell_test, restart_ends_every_controller_and_begins_as_at_launch)
     lasting.lasting = true;
     auto& p = add(kind::reset_screen);
     app.g().progress = 533;
+    app.g().title = "Stays";
     p.pressed = [](shell& s, probe&) { s.restart(); };
     press(320, 100);
     std::vector<std::string> const tail(trace.events.end() - 8, trace.events.end());
@@ -174,7 +199,7 @@ TEST_F(shell_test, restart_ends_every_controller_and_begins_as_at_launch)
                                               "destroy share_post", "destroy reset_screen", "room rm_start",
                                               "create menu_screen", "create oControl"}));
     EXPECT_EQ(app.g().progress, 0);
-    EXPECT_EQ(app.g().title, "Dud Azevazo");
+    EXPECT_EQ(app.g().title, "");
     EXPECT_EQ(app.live().size(), 2U);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rooms.h"
 #include "outreach/share_post.h"
 #include "shell/links.h"
 #include "shell/shell.h"
@@ -34,7 +35,7 @@ struct day_run {
     testing::recording_platform device;
     testing::scratch_dir dir;
     save_store store{dir.path(), [this] { return device.clock; }};
-    shell app{device, store};
+    shell app{device, store, app_rooms};
 
     void save_file(std::string const& text)
     {

@@ -112,19 +112,67 @@ TEST_F(fonts, record_rows_keep_label_and_value_apart)
     EXPECT_LE(line_skip(3), 30) << "history rows stand 30 units apart";
 }
 
-TEST_F(fonts, numbers_and_counts_stay_clear_of_their_pictures)
+TEST_F(fonts, numbers_and_counts_stand_clear_of_their_pictures)
 {
-    // The set screen's count at y 400 stands above its 180-high picture centred at y 580; digits
-    // end at the baseline.
-    EXPECT_LT(400 + ascent(0), 580 - 90);
+    // The set screen's count at y 400 stands above its picture centred at y 580, digits ending at
+    // the baseline, with air between them.
+    EXPECT_LE(400 + ascent(0) + 20, 580 - info(image::spr_1_200).height / 2);
     // The rest screen's seconds at y 480 stand above "Seconds" at y 630.
     EXPECT_LT(480 + ascent(0), 630);
-    // The overview's counts ("100x" at most) stand left of their 56-wide exercise badges.
-    for (auto const& [count_x, badge_x] : {std::pair{120, 185}, {280, 345}, {420, 495}}) {
-        EXPECT_LT(centred(2, count_x, "100x").second, badge_x - 28) << count_x;
+    // The overview's counts ("100x" at most) stand left of their exercise badges, far enough apart
+    // to read as a count and a picture rather than one blot.
+    struct count_and_badge {
+        int count_x;
+        image badge;
+        int badge_x;
+    };
+    for (auto const& [count_x, badge, badge_x] : {count_and_badge{120, image::spr_1_100, 185},
+                                                  {280, image::spr_2_100, 345},
+                                                  {420, image::spr_3_100, 495}}) {
+        EXPECT_LE(centred(2, count_x, "100x").second + 8, badge_x - info(badge).width / 2) << count_x;
     }
     // The day-done paragraph's six lines at y 350 end above the full version button at y 750.
     EXPECT_LT(350 + 6 * line_skip(3), 750 - 28);
+}
+
+// A package ships no fonts and takes the system's; a copy missing one font is no copy, and where
+// neither has them all the error names the app's own copy.
+TEST(font_directory, prefers_the_own_copy_and_takes_the_system_fonts_only_whole)
+{
+    enum class fonts_in { all, all_but_bold, none };
+    struct row {
+        fonts_in own;
+        fonts_in system;
+        bool picks_own;
+    };
+    constexpr std::array<row, 6> rows{{
+        {fonts_in::all, fonts_in::all, true},
+        {fonts_in::all, fonts_in::none, true},
+        {fonts_in::none, fonts_in::all, false},
+        {fonts_in::all_but_bold, fonts_in::all, false},
+        {fonts_in::none, fonts_in::all_but_bold, true},
+        {fonts_in::none, fonts_in::none, true},
+    }};
+    for (row const& r : rows) {
+        testing::scratch_dir const scratch;
+        auto const lay_out = [&scratch](std::string const& name, fonts_in what) {
+            std::filesystem::path const dir = scratch.path() / name;
+            std::filesystem::create_directory(dir);
+            for (font_spec const& spec : font_specs) {
+                bool const left_out =
+                    what == fonts_in::none || (what == fonts_in::all_but_bold && std::strstr(spec.file, "Bold"));
+                if (!left_out) {
+                    std::filesystem::copy_file(assets / "fonts" / spec.file, dir / spec.file,
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+            }
+            return dir;
+        };
+        std::filesystem::path const own = lay_out("own", r.own);
+        std::filesystem::path const system = lay_out("system", r.system);
+        EXPECT_EQ(font_directory(own, system), r.picks_own ? own : system)
+            << static_cast<int>(r.own) << " " << static_cast<int>(r.system);
+    }
 }
 
 TEST(canvas_view, letterboxes_and_maps_pixels_to_canvas_units)
@@ -315,7 +363,7 @@ TEST_F(screenshot, draws_images_unstretched_where_the_band_checks_put_them)
 TEST_F(screenshot, shows_an_open_dialog_over_the_screen)
 {
     draw_list drawing;
-    drawing.items.emplace_back(text_item{1, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"});
+    drawing.items.emplace_back(text_item{font::title, align::centre, 320, 230, colour::black, "Corelyn Dud Azevazo"});
     surface_handle const plain = shoot(drawing, {});
     surface_handle const with_dialog = shoot(drawing, {dialog_showing{"How many sit ups can you do?", 10}});
     ASSERT_TRUE(plain && with_dialog);

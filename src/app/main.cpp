@@ -1,25 +1,16 @@
-// Wires the core to a platform: the SDL window, or the headless replay driver.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+// Parses the command line and hands the run to the window, the replay or a command-line tool.
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "app/default_data_directory.h"
+#include "app/rooms.h"
+#include "app/store_commands.h"
 #include "platform/desktop/reminder_delivery.h"
-#include "platform/desktop/store_commands.h"
-#include "platform/desktop/temporary_directory.h"
-#include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_process.h"
 #include "platform/sdl/sdl_loop.h"
@@ -50,7 +41,7 @@ constexpr std::string_view usage = R"(usage: corelyn [--data-dir DIR]
 )";
 
 struct options {
-    std::optional<std::filesystem::path> data_dir;
+    std::optional<std::string> data_dir;
     std::optional<std::string> replay;
     std::optional<corelyn::store_command> store;
     std::string store_file;
@@ -75,110 +66,21 @@ int fail(std::string_view reason)
     return 2;
 }
 
-// Reads the whole script; a signal that ends the run also ends the reading.
-std::optional<std::string> read_script(std::string const& name, std::string& text)
+// The value after the option at i, which it then skips. A value that looks like an option is one:
+// "--replay --data-dir X" lacks its file; a file whose name starts with '-' is named as ./-name.
+std::optional<std::string> value_after(std::vector<std::string_view> const& args, std::size_t& i)
 {
-    int descriptor = STDIN_FILENO;
-    if (name != "-") {
-        descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0) {
-            return "cannot read " + quoted_excerpt(name) + ": " + std::strerror(errno);
-        }
+    if (i + 1 >= args.size() || (args[i + 1].starts_with('-') && args[i + 1] != "-")) {
+        return std::nullopt;
     }
-    std::optional<std::string> error;
-    char chunk[65536];
-    while (!corelyn::replay::exit_signals::caught()) {
-        ssize_t const got = ::read(descriptor, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            error = "cannot read " + quoted_excerpt(name) + ": " + std::strerror(errno);
-        }
-        if (got <= 0) {
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (descriptor != STDIN_FILENO) {
-        ::close(descriptor);
-    }
-    return error;
-}
-
-// Replay's shot lines draw with the window's own painting on a software surface; the camera
-// opens at the first shot, so a script without one never loads fonts or images.
-corelyn::replay::screenshot_writer screenshots()
-{
-    auto camera = std::make_shared<std::unique_ptr<corelyn::screenshot_camera>>();
-    return [camera](std::filesystem::path const& file, corelyn::draw_list const& drawing,
-                    corelyn::replay::overlays_showing const& shown) -> std::optional<std::string> {
-        if (!*camera) {
-            std::string error;
-            *camera = corelyn::screenshot_camera::open(corelyn::asset_directory(), 1, error);
-            if (!*camera) {
-                return error;
-            }
-        }
-        corelyn::overlays_showing over;
-        if (shown.dialog) {
-            over.dialog = corelyn::dialog_showing{shown.dialog->prompt, shown.dialog->preset};
-        }
-        return (*camera)->shoot(file, drawing, over);
-    };
-}
-
-int replay(options const& opts)
-{
-    using corelyn::replay::exit_signals;
-    exit_signals const signals;
-    std::string text;
-    if (auto const error = read_script(*opts.replay, text)) {
-        std::cerr << "replay: " << *error << '\n';
-        return 2;
-    }
-    int code = 0;
-    int trace_error = 0;
-    if (!exit_signals::caught()) {
-        // The scratch directory lives in this block, so it is gone before the process ends by a signal.
-        std::optional<corelyn::temporary_directory> scratch;
-        std::filesystem::path dir;
-        if (opts.data_dir) {
-            dir = *opts.data_dir;
-        } else {
-            scratch.emplace("corelyn-replay-");
-            dir = scratch->path();
-            if (dir.empty()) {
-                std::cerr << "replay: cannot create a temporary directory\n";
-                return 1;
-            }
-        }
-        corelyn::replay::descriptor_output output(STDOUT_FILENO);
-        std::ostream trace(&output);
-        code = corelyn::replay::run_script(
-            text, dir, trace, std::cerr, [] { return exit_signals::caught() != 0; }, screenshots());
-        trace.flush();
-        trace_error = output.error();
-    }
-    if (int const signal = exit_signals::caught()) {
-        exit_signals::end_by(signal);
-    }
-    // Whoever read the trace has gone (head -1, say): end as a write to a closed pipe ends, quietly.
-    if (trace_error == EPIPE) {
-        exit_signals::end_by(SIGPIPE);
-    }
-    if (trace_error != 0) {
-        std::cerr << "replay: cannot write the trace: " << std::strerror(trace_error) << '\n';
-        return 1;
-    }
-    return code;
+    return std::string(args[++i]);
 }
 
 // Parses the command line into opts; returns the exit code of a mistake in it.
 std::optional<int> parse_options(std::vector<std::string_view> const& args, options& opts)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view const arg = args[i];
+        std::string const arg(args[i]);
         if (arg == "--help" || arg == "-h") {
             if (opts.help) {
                 return usage_error("--help is given twice");
@@ -189,30 +91,25 @@ std::optional<int> parse_options(std::vector<std::string_view> const& args, opti
         } else if (arg == "--deliver-reminders") {
             opts.deliver_reminders = true;
         } else if (auto const command = corelyn::store_command_named(arg)) {
-            if (i + 1 >= args.size() || (args[i + 1].starts_with('-') && args[i + 1] != "-")) {
-                return usage_error(std::string(arg) + " needs a file");
+            auto file = value_after(args, i);
+            if (!file) {
+                return usage_error(arg + " needs a file");
             }
             if (opts.store) {
-                return usage_error(std::string(arg) + " cannot join another store command");
+                return usage_error(arg + " cannot join another store command");
             }
             opts.store = command;
-            opts.store_file = args[++i];
+            opts.store_file = std::move(*file);
         } else if (arg == "--data-dir" || arg == "--replay") {
             bool const is_data_dir = arg == "--data-dir";
-            // A value that looks like an option is one: "--replay --data-dir X" lacks its file. A
-            // file whose name starts with '-' can be named as ./-name.
-            if (i + 1 >= args.size() || (args[i + 1].starts_with('-') && args[i + 1] != "-")) {
-                return usage_error(std::string(arg) + (is_data_dir ? " needs a directory" : " needs a file"));
+            auto const value = value_after(args, i);
+            if (!value) {
+                return usage_error(arg + (is_data_dir ? " needs a directory" : " needs a file"));
             }
             if (is_data_dir ? opts.data_dir.has_value() : opts.replay.has_value()) {
-                return usage_error(std::string(arg) + " is given twice");
+                return usage_error(arg + " is given twice");
             }
-            std::string const value(args[++i]);
-            if (is_data_dir) {
-                opts.data_dir = value;
-            } else {
-                opts.replay = value;
-            }
+            (is_data_dir ? opts.data_dir : opts.replay) = *value;
         } else {
             return usage_error("unknown option " + quoted_excerpt(arg));
         }
@@ -238,7 +135,7 @@ int run(std::vector<std::string_view> const& args)
         return usage_error("--replay, --deliver-reminders and the store commands each run alone");
     }
 
-    std::optional<std::filesystem::path> data_dir = opts.data_dir;
+    std::optional<std::filesystem::path> data_dir(opts.data_dir);
     if (!data_dir && !opts.replay) {
         std::string error;
         data_dir = corelyn::default_data_directory(error);
@@ -258,7 +155,12 @@ int run(std::vector<std::string_view> const& args)
         return corelyn::run_store_command(*opts.store, *data_dir, opts.store_file,
                                           {std::cin, std::cout, std::cerr});
     }
-    return opts.replay ? replay(opts) : corelyn::run_window(*data_dir);
+    if (opts.replay) {
+        // Replay's shot lines draw with the window's own painting on a software surface.
+        return corelyn::replay::run_replay(*opts.replay, data_dir, corelyn::app_rooms,
+                                           corelyn::screenshots_from(corelyn::asset_directory()));
+    }
+    return corelyn::run_window(*data_dir, corelyn::app_rooms);
 }
 
 }  // namespace

@@ -1,71 +1,61 @@
-// Calendar arithmetic for date-times counted in days since 1899-12-30 local time.
+// Date-times counted in days since 1899-12-30 local time, on the standard library's calendar.
 #include "core/date_time.h"
 
+#include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 
 namespace corelyn {
 
 namespace {
 
-// Days from 1899-12-30 to 1970-01-01, the epoch of the civil-date algorithms below.
-constexpr std::int64_t epoch_offset = 25569;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
 
-// The largest day count date_of converts; beyond it a damaged value would overflow the year.
-constexpr double day_limit = 1e9;
+// Day 0 of a date-time.
+constexpr sys_days epoch{std::chrono::year{1899} / std::chrono::December / 30};
 
-// Howard Hinnant's days_from_civil: days since 1970-01-01 in the proleptic Gregorian calendar.
-std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day)
+// The days that a calendar date can name: a damaged value beyond them reads as the nearest.
+constexpr double first_day =
+    static_cast<double>((sys_days{std::chrono::year::min() / std::chrono::January / 1} - epoch).count());
+constexpr double last_day =
+    static_cast<double>((sys_days{std::chrono::year::max() / std::chrono::December / 31} - epoch).count());
+
+year_month_day calendar_date(civil_date date)
 {
-    year -= month <= 2 ? 1 : 0;
-    std::int64_t const era = (year >= 0 ? year : year - 399) / 400;
-    auto const year_of_era = static_cast<unsigned>(year - era * 400);
-    unsigned const day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    unsigned const day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
-}
-
-// The inverse, Howard Hinnant's civil_from_days.
-civil_date civil_from_days(std::int64_t days)
-{
-    days += 719468;
-    std::int64_t const era = (days >= 0 ? days : days - 146096) / 146097;
-    auto const day_of_era = static_cast<unsigned>(days - era * 146097);
-    unsigned const year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    unsigned const day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    unsigned const shifted_month = (5 * day_of_year + 2) / 153;
-    unsigned const day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-    unsigned const month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-    std::int64_t const year = static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2 ? 1 : 0);
-    return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+    return {std::chrono::year{date.year}, std::chrono::month{static_cast<unsigned>(date.month)},
+            std::chrono::day{static_cast<unsigned>(date.day)}};
 }
 
 }  // namespace
+
+bool is_real_date(civil_date date)
+{
+    // The calendar's types keep a year, month and day only within their ranges.
+    return date.year >= static_cast<int>(std::chrono::year::min()) &&
+           date.year <= static_cast<int>(std::chrono::year::max()) && date.month >= 1 && date.month <= 12 &&
+           date.day >= 1 && date.day <= 31 && calendar_date(date).ok();
+}
 
 date_time make_date_time(civil_date date, int hour, int minute, double second)
 {
     assert(date.month >= 1 && date.month <= 12 && "month out of range");
     assert(date.day >= 1 && date.day <= 31 && "day of month out of range");
-    std::int64_t const days =
-        days_from_civil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day)) +
-        epoch_offset;
+    // A day past the month's end (the 30th of February) counts on into the next month.
+    auto const count = (sys_days{calendar_date(date)} - epoch).count();
     double const seconds_of_day = hour * 3600.0 + minute * 60.0 + second;
-    return static_cast<double>(days) + seconds_of_day / 86400.0;
+    return static_cast<double>(count) + seconds_of_day / 86400.0;
 }
 
 civil_date date_of(date_time value)
 {
     // A value read from a damaged file may be anything; clamping keeps the conversion defined.
-    double day = std::isnan(value) ? 0.0 : std::floor(value);
-    if (day > day_limit) {
-        day = day_limit;
-    } else if (day < -day_limit) {
-        day = -day_limit;
-    }
-    return civil_from_days(static_cast<std::int64_t>(day) - epoch_offset);
+    double const day = std::isnan(value) ? 0.0 : std::clamp(std::floor(value), first_day, last_day);
+    year_month_day const date{epoch + std::chrono::days{static_cast<std::chrono::days::rep>(day)}};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
 date_time add_days(date_time value, int days) { return value + days; }

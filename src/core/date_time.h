@@ -16,10 +16,15 @@ struct civil_date {
     bool operator==(civil_date const&) const = default;
 };
 
+// Whether the date is one of the calendar's (the 29th of February only in a leap year).
+bool is_real_date(civil_date date);
+
 // The date-time of a local calendar date and wall-clock time.
 date_time make_date_time(civil_date date, int hour = 0, int minute = 0, double second = 0.0);
 
-// The calendar date of a date-time (the day its whole part names).
+// The calendar date of a date-time (the day its whole part names); a value beyond the years
+// -32767 to 32767 that a date can hold, or not a number, as from a damaged file, reads as the
+// nearest date that is one (not a number as day 0).
 civil_date date_of(date_time value);
 
 date_time add_days(date_time value, int days);

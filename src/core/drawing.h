@@ -84,21 +84,21 @@ inline constexpr std::array<image_info, 48> image_table{{
     {image::spr_fullversion, "spr_fullversion", 1, 440, 56},
     {image::spr_fitnesscommunity, "spr_fitnesscommunity", 1, 440, 56},
     {image::spr_record, "spr_record", 1, 440, 56},
-    {image::spr_setting, "spr_setting", 1, 160, 64},
-    {image::spr_moreapps, "spr_moreapps", 1, 170, 64},
-    {image::spr_fb_icon, "spr_fb_icon", 1, 120, 64},
+    {image::spr_setting, "spr_setting", 1, 138, 64},
+    {image::spr_moreapps, "spr_moreapps", 1, 138, 64},
+    {image::spr_fb_icon, "spr_fb_icon", 1, 138, 64},
     {image::spr_fb, "spr_fb", 1, 440, 80},
     {image::spr_main_menu, "spr_main_menu", 1, 440, 80},
     {image::spr_start_today, "spr_start_today", 1, 440, 80},
     {image::spr_progress_bar_1, "spr_progress_bar_1", 1, 480, 48},
     {image::spr_progress_bar_2, "spr_progress_bar_2", 1, 480, 48},
     {image::spr_progress_bar_3, "spr_progress_bar_3", 1, 480, 48},
-    {image::spr_1_100, "spr_1_100", 1, 56, 56},
-    {image::spr_2_100, "spr_2_100", 1, 56, 56},
-    {image::spr_3_100, "spr_3_100", 1, 56, 56},
-    {image::spr_1_200, "spr_1_200", 1, 180, 180},
-    {image::spr_2_200, "spr_2_200", 1, 180, 180},
-    {image::spr_3_200, "spr_3_200", 1, 180, 180},
+    {image::spr_1_100, "spr_1_100", 1, 42, 42},
+    {image::spr_2_100, "spr_2_100", 1, 42, 42},
+    {image::spr_3_100, "spr_3_100", 1, 42, 42},
+    {image::spr_1_200, "spr_1_200", 1, 144, 144},
+    {image::spr_2_200, "spr_2_200", 1, 144, 144},
+    {image::spr_3_200, "spr_3_200", 1, 144, 144},
     {image::spr_1_startingposition, "spr_1_startingposition", 1, 440, 300},
     {image::spr_1_musclecontraction, "spr_1_musclecontraction", 1, 440, 300},
     {image::spr_1_muscleinvolved, "spr_1_muscleinvolved", 1, 440, 300},
@@ -143,11 +143,14 @@ static_assert(every_image_has_a_frame_and_a_size(), "every image has at least on
 
 constexpr image_info const& info(image id) { return image_table[static_cast<std::size_t>(id)]; }
 
-// Four fonts by number: 0 large numbers, 1 screen title, 2 labels, 3 body text.
-inline constexpr int font_count = 4;
+// The four fonts; traces and dumps give each by its number, 0 to 3 in this order.
+enum class font { numbers, title, label, body, count };
+inline constexpr std::size_t font_count = enum_count<font>;
+
+constexpr int number_of(font f) { return static_cast<int>(f); }
 
 struct text_item {
-    int font;
+    corelyn::font font;
     align alignment;
     int x;
     int y;

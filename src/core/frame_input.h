@@ -3,13 +3,9 @@
 
 #include <vector>
 
-namespace corelyn {
+#include "core/geometry.h"
 
-struct point {
-    int x;
-    int y;
-    bool operator==(point const&) const = default;
-};
+namespace corelyn {
 
 // The answer of an integer-input dialog, naming the request it answers.
 struct dialog_answer {

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "core/number_text.h"
 #include "core/platform.h"
 #include "shell/links.h"
 #include "shell/shell.h"
-#include "shell/number_text.h"
 
 namespace corelyn {
 namespace {

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "store/ini_text.h"
+#include "core/number_text.h"
 #include "store/keys.h"
 
 namespace corelyn {
@@ -34,7 +34,7 @@ history_row read_history_row(store_view const& view, double days, int row)
     // The sum is tested as it is shown, so a stray fraction such as 0.3 stays blank like 0.
     double const sum = nearest_whole(view.read(keys::dailytotal, *day));
     if (sum > 0) {
-        shown.sum = format_real(sum);
+        shown.sum = whole_text(sum);
     }
     return shown;
 }

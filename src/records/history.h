@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/number_text.h"
 #include "store/save_store.h"
 
 namespace corelyn {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "outreach/share_post.h"
 #include "records/history.h"
 #include "store/save_store.h"
@@ -16,52 +17,72 @@ namespace corelyn {
 namespace {
 
 using row = record_page::row;
-constexpr auto armed = arming_need::armed;
 
-constexpr row continue_band{image::spr_continue, 320,   850,
-                            {between(800, 900)}, armed, record_action::continue_home};
-constexpr row share_band{image::spr_fb, 320, 750, {between(700, 800)}, armed, record_action::share};
+constexpr row continue_band{.image = image::spr_continue,
+                            .at = {320, 850},
+                            .band = {.y = between(800, 900)},
+                            .action = record_action::continue_home};
+constexpr row share_band{
+    .image = image::spr_fb, .at = {320, 750}, .band = {.y = between(700, 800)}, .action = record_action::share};
 // The page turns are texts, so their bands carry no image. They end below 699, so a press at
 // y = 699 turns no page.
-constexpr row next_full_width{std::nullopt, 510, 630, {between(600, 699)}, armed, record_action::next};
-constexpr row next_right{std::nullopt, 510, 660, {between(645, 699), above(370)}, armed, record_action::next};
-constexpr row previous_left{std::nullopt,           230, 660, {between(645, 699), below(370)}, armed,
-                            record_action::previous};
-constexpr row previous_short{std::nullopt,           230, 660, {between(645, 675), below(370)}, armed,
-                             record_action::previous};
+constexpr row next_full_width{.band = {.y = between(600, 699)}, .action = record_action::next};
+constexpr row next_right{.band = {.x = above(370), .y = between(645, 699)}, .action = record_action::next};
+constexpr row previous_left{.band = {.x = below(370), .y = between(645, 699)}, .action = record_action::previous};
+constexpr row previous_short{.band = {.x = below(370), .y = between(645, 675)},
+                             .action = record_action::previous};
 
-// In the order the bands are tested.
-constexpr std::array first_buttons{continue_band, share_band, next_full_width};
-constexpr std::array middle_buttons{continue_band, share_band, next_right, previous_left};
-constexpr std::array last_buttons{continue_band, share_band, previous_short};
-static_assert(bands_are_disjoint(first_buttons) && bands_are_disjoint(middle_buttons) &&
-                  bands_are_disjoint(last_buttons),
-              "a page's bands must not overlap");
-static_assert(images_fit_their_bands(first_buttons) && images_fit_their_bands(middle_buttons) &&
-                  images_fit_their_bands(last_buttons),
-              "every page image lies inside its band");
+// Every band of every page needs arming, in the order the bands are tested.
+constexpr screen_table first_table{arming::timer_0, {continue_band, share_band, next_full_width}};
+constexpr screen_table middle_table{arming::timer_0, {continue_band, share_band, next_right, previous_left}};
+constexpr screen_table last_table{arming::timer_0, {continue_band, share_band, previous_short}};
 
 constexpr int row_spacing = 30;
 constexpr int date_x = 230;
 constexpr int sum_x = 510;
-constexpr int body_font = 3;
 
 struct page_layout {
-    std::span<row const> buttons;
+    screen_rows<record_action> table;
     int first_row;  // the page's top row in the history list
     int row_count;
     int first_row_y;
     bool shows_totals;
     int captions_y;  // "Last 35 Training Days" and "Sit Ups Done"
-    bool shows_previous;
-    std::optional<int> next_y;  // "Next >>>"
+    std::optional<int> previous_y{};  // "<<< Previous"
+    std::optional<int> next_y{};      // "Next >>>"
 };
 
 constexpr std::array<page_layout, record_page_count> pages{{
-    {first_buttons, 0, 5, 480, true, 450, false, 630},
-    {middle_buttons, 5, 10, 360, false, 330, true, 660},
-    {middle_buttons, 15, 10, 360, false, 330, true, 660},
-    {last_buttons, 25, 10, 360, false, 330, true, std::nullopt},
+    {.table = first_table,
+     .first_row = 0,
+     .row_count = 5,
+     .first_row_y = 480,
+     .shows_totals = true,
+     .captions_y = 450,
+     .next_y = 630},
+    {.table = middle_table,
+     .first_row = 5,
+     .row_count = 10,
+     .first_row_y = 360,
+     .shows_totals = false,
+     .captions_y = 330,
+     .previous_y = 660,
+     .next_y = 660},
+    {.table = middle_table,
+     .first_row = 15,
+     .row_count = 10,
+     .first_row_y = 360,
+     .shows_totals = false,
+     .captions_y = 330,
+     .previous_y = 660,
+     .next_y = 660},
+    {.table = last_table,
+     .first_row = 25,
+     .row_count = 10,
+     .first_row_y = 360,
+     .shows_totals = false,
+     .captions_y = 330,
+     .previous_y = 660},
 }};
 
 constexpr bool pages_cover_the_list_in_order()
@@ -88,7 +109,7 @@ page_layout const& layout_of(int page)
 
 }  // namespace
 
-record_page::record_page(int page) : screen(kind::record_page, layout_of(page).buttons, 0), page_(page) {}
+record_page::record_page(int page) : screen(kind::record_page, layout_of(page).table), page_(page) {}
 
 // Only page 1 loads the counts; the other pages show the count it loaded, so all four agree.
 void record_page::created(shell& s)
@@ -109,50 +130,44 @@ void record_page::act(shell& s, record_action const& action)
             s.go_to_room(room::rm_start);
             break;
         case record_action::share: s.create<share_post>(share_variant::record); break;
-        case record_action::next:
-            s.create<record_page>(page_ + 1);
-            s.destroy_self();
-            break;
-        case record_action::previous:
-            s.create<record_page>(page_ - 1);
-            s.destroy_self();
-            break;
+        case record_action::next: s.replace_self_with<record_page>(page_ + 1); break;
+        case record_action::previous: s.replace_self_with<record_page>(page_ - 1); break;
     }
 }
 
 void record_page::on_draw(canvas& c) const
 {
     page_layout const& page = layout_of(page_);
-    c.text(1, 320, 230, "Record");
+    c.text(font::title, 320, 230, "Record");
     if (page.shows_totals) {
-        c.text(body_font, date_x, 330, "Total Number of Sit Ups Done");
-        c.text(body_font, sum_x, 330, whole_text(c.g.total));
-        c.text(body_font, date_x, 360, "Total Number of Training Days");
-        c.text(body_font, sum_x, 360, whole_text(c.g.daysfollowed));
-        c.text(body_font, date_x, 390, "Next Training Day");
-        c.text(body_font, sum_x, 390, date_text(date_of(c.g.nextworkout)));
+        c.text(font::body, date_x, 330, "Total Number of Sit Ups Done");
+        c.text(font::body, sum_x, 330, whole_text(c.g.total));
+        c.text(font::body, date_x, 360, "Total Number of Training Days");
+        c.text(font::body, sum_x, 360, whole_text(c.g.daysfollowed));
+        c.text(font::body, date_x, 390, "Next Training Day");
+        c.text(font::body, sum_x, 390, date_text(date_of(c.g.nextworkout)));
     }
-    c.text(body_font, date_x, page.captions_y, "Last 35 Training Days");
-    c.text(body_font, sum_x, page.captions_y, "Sit Ups Done");
+    c.text(font::body, date_x, page.captions_y, "Last 35 Training Days");
+    c.text(font::body, sum_x, page.captions_y, "Sit Ups Done");
 
     auto view = c.store.open();
     for (int i = 0; i < page.row_count; ++i) {
         int const y = page.first_row_y + i * row_spacing;
         history_row const shown = read_history_row(view, c.g.daysfollowed, page.first_row + i);
         if (shown.date) {
-            c.text(body_font, date_x, y, *shown.date);
+            c.text(font::body, date_x, y, *shown.date);
         }
         if (shown.sum) {
-            c.text(body_font, sum_x, y, *shown.sum);
+            c.text(font::body, sum_x, y, *shown.sum);
         }
     }
     view.close();
 
-    if (page.shows_previous) {
-        c.text(body_font, date_x, 660, "<<< Previous");
+    if (page.previous_y) {
+        c.text(font::body, date_x, *page.previous_y, "<<< Previous");
     }
     if (page.next_y) {
-        c.text(body_font, sum_x, *page.next_y, "Next >>>");
+        c.text(font::body, sum_x, *page.next_y, "Next >>>");
     }
     c.draw(share_band);
     c.draw(continue_band);

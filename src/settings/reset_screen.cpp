@@ -7,21 +7,23 @@ namespace corelyn {
 namespace {
 
 using row = reset_screen::row;
-constexpr auto armed = arming_need::armed;
 
 // The press on the settings' reset band lands where this erases everything; the arming delay
 // keeps that press from being taken here.
-constexpr row reset_band{image::spr_reset_everthing, 320,   750,
-                         {between(700, 800)},        armed, reset_action::erase_and_restart};
-constexpr row main_menu{image::spr_main_menu, 320, 850, {between(800, 900)}, armed, reset_action::restart};
+constexpr row reset_band{.image = image::spr_reset_everthing,
+                         .at = {320, 750},
+                         .band = {.y = between(700, 800)},
+                         .action = reset_action::erase_and_restart};
+constexpr row main_menu{.image = image::spr_main_menu,
+                        .at = {320, 850},
+                        .band = {.y = between(800, 900)},
+                        .action = reset_action::restart};
 
-constexpr std::array reset_buttons{reset_band, main_menu};
-static_assert(bands_are_disjoint(reset_buttons), "the reset screen's bands must not overlap");
-static_assert(images_fit_their_bands(reset_buttons), "every reset image lies inside its band");
+constexpr screen_table reset_table{arming::timer_0, {reset_band, main_menu}};
 
 }  // namespace
 
-reset_screen::reset_screen() : screen(kind::reset_screen, reset_buttons, 0) {}
+reset_screen::reset_screen() : screen(kind::reset_screen, reset_table) {}
 
 void reset_screen::act(shell& s, reset_action const& action)
 {
@@ -37,7 +39,7 @@ void reset_screen::act(shell& s, reset_action const& action)
 void reset_screen::on_draw(canvas& c) const
 {
     draw_header(c);
-    c.text(2, 320, 380, "Are You Sure \r\nYou Want To Reset Everything?");
+    c.text(font::label, 320, 380, "Are You Sure \r\nYou Want To Reset Everything?");
     c.draw(reset_band);
     c.draw(main_menu);
 }

@@ -19,28 +19,76 @@ constexpr auto level = settings_choice::level;
 constexpr span difficulty_y = between(400, 460);
 constexpr span level_y = between(570, 630);
 
-constexpr row main_menu{image::spr_main_menu, 320,     850,
-                        {between(800, 900)},  at_once, {settings_choice::main_menu}};
-constexpr row easy{image::spr_easy, 140, 430, {difficulty_y, between(60, 220)}, at_once, {difficulty, 1}};
-constexpr row normal{image::spr_normal, 320, 430, {difficulty_y, between(240, 400)}, at_once,
-                     {difficulty, 2}};
-constexpr row hard{image::spr_hard, 500, 430, {difficulty_y, between(420, 580)}, at_once, {difficulty, 3}};
-constexpr row level_1{image::spr_1, 90, 600, {level_y, between(60, 120)}, at_once, {level, 1}};
-constexpr row level_2{image::spr_2, 157, 600, {level_y, between(127, 187)}, at_once, {level, 2}};
-constexpr row level_3{image::spr_3, 224, 600, {level_y, between(194, 254)}, at_once, {level, 3}};
-constexpr row level_4{image::spr_4, 291, 600, {level_y, between(261, 321)}, at_once, {level, 4}};
-constexpr row level_5{image::spr_5, 358, 600, {level_y, between(328, 388)}, at_once, {level, 5}};
-constexpr row level_6{image::spr_6, 424, 600, {level_y, between(394, 454)}, at_once, {level, 6}};
-constexpr row level_7{image::spr_7, 490, 600, {level_y, between(460, 520)}, at_once, {level, 7}};
-constexpr row level_8{image::spr_8, 556, 600, {level_y, between(526, 586)}, at_once, {level, 8}};
-constexpr row reset{image::spr_reset_everthing, 320,     750,
-                    {between(700, 800)},        at_once, {settings_choice::reset}};
+constexpr row main_menu{.image = image::spr_main_menu,
+                        .at = {320, 850},
+                        .band = {.y = between(800, 900)},
+                        .needs = at_once,
+                        .action = {settings_choice::main_menu}};
+constexpr row easy{.image = image::spr_easy,
+                   .at = {140, 430},
+                   .band = {.x = between(60, 220), .y = difficulty_y},
+                   .needs = at_once,
+                   .action = {difficulty, 1}};
+constexpr row normal{.image = image::spr_normal,
+                     .at = {320, 430},
+                     .band = {.x = between(240, 400), .y = difficulty_y},
+                     .needs = at_once,
+                     .action = {difficulty, 2}};
+constexpr row hard{.image = image::spr_hard,
+                   .at = {500, 430},
+                   .band = {.x = between(420, 580), .y = difficulty_y},
+                   .needs = at_once,
+                   .action = {difficulty, 3}};
+constexpr row level_1{.image = image::spr_1,
+                      .at = {90, 600},
+                      .band = {.x = between(60, 120), .y = level_y},
+                      .needs = at_once,
+                      .action = {level, 1}};
+constexpr row level_2{.image = image::spr_2,
+                      .at = {157, 600},
+                      .band = {.x = between(127, 187), .y = level_y},
+                      .needs = at_once,
+                      .action = {level, 2}};
+constexpr row level_3{.image = image::spr_3,
+                      .at = {224, 600},
+                      .band = {.x = between(194, 254), .y = level_y},
+                      .needs = at_once,
+                      .action = {level, 3}};
+constexpr row level_4{.image = image::spr_4,
+                      .at = {291, 600},
+                      .band = {.x = between(261, 321), .y = level_y},
+                      .needs = at_once,
+                      .action = {level, 4}};
+constexpr row level_5{.image = image::spr_5,
+                      .at = {358, 600},
+                      .band = {.x = between(328, 388), .y = level_y},
+                      .needs = at_once,
+                      .action = {level, 5}};
+constexpr row level_6{.image = image::spr_6,
+                      .at = {424, 600},
+                      .band = {.x = between(394, 454), .y = level_y},
+                      .needs = at_once,
+                      .action = {level, 6}};
+constexpr row level_7{.image = image::spr_7,
+                      .at = {490, 600},
+                      .band = {.x = between(460, 520), .y = level_y},
+                      .needs = at_once,
+                      .action = {level, 7}};
+constexpr row level_8{.image = image::spr_8,
+                      .at = {556, 600},
+                      .band = {.x = between(526, 586), .y = level_y},
+                      .needs = at_once,
+                      .action = {level, 8}};
+constexpr row reset{.image = image::spr_reset_everthing,
+                    .at = {320, 750},
+                    .band = {.y = between(700, 800)},
+                    .needs = at_once,
+                    .action = {settings_choice::reset}};
 
 // In the order the bands are tested.
-constexpr std::array settings_buttons{main_menu, easy,    normal,  hard,    level_1, level_2, level_3,
-                                      level_4,   level_5, level_6, level_7, level_8, reset};
-static_assert(bands_are_disjoint(settings_buttons), "the settings' bands must not overlap");
-static_assert(images_fit_their_bands(settings_buttons), "every settings image lies inside its band");
+constexpr screen_table settings_table{arming::none,
+                                      {main_menu, easy, normal, hard, level_1, level_2, level_3, level_4,
+                                       level_5, level_6, level_7, level_8, reset}};
 
 // The eleven choice images, in drawing order: the difficulties, then the levels.
 constexpr std::array choices{easy,    normal,  hard,    level_1, level_2, level_3,
@@ -68,7 +116,7 @@ int chosen_value(int code, settings_action const& choice)
 
 }  // namespace
 
-settings_screen::settings_screen() : screen(kind::settings_screen, settings_buttons, std::nullopt) {}
+settings_screen::settings_screen() : screen(kind::settings_screen, settings_table) {}
 
 void settings_screen::created(shell& s)
 {
@@ -80,10 +128,7 @@ void settings_screen::act(shell& s, settings_action const& action)
 {
     switch (action.what) {
         case settings_choice::main_menu: s.go_to_room(room::rm_start); break;
-        case settings_choice::reset:
-            s.create<reset_screen>();
-            s.destroy_self();
-            break;
+        case settings_choice::reset: s.replace_self_with<reset_screen>(); break;
         case settings_choice::difficulty:
         case settings_choice::level:
             if (auto const code = code_after(s.g().progress, action)) {
@@ -101,8 +146,8 @@ void settings_screen::act(shell& s, settings_action const& action)
 void settings_screen::on_draw(canvas& c) const
 {
     draw_header(c);
-    c.text_from(2, 230, 330, "Adjust Difficulty");
-    c.text_from(2, 230, 500, "Adjust Level");
+    c.text_from(font::label, 230, 330, "Adjust Difficulty");
+    c.text_from(font::label, 230, 500, "Adjust Level");
     // A value that is not a code selects nothing, so none of the choices is drawn.
     if (auto const code = as_code(c.g.progress)) {
         for (row const& choice : choices) {

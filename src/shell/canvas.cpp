@@ -12,10 +12,9 @@ void canvas::draw(image id, int x, int y, int frame)
     out_.items.emplace_back(image_item{id, frame, x, y});
 }
 
-void canvas::add_text(int font, align a, int x, int y, std::string_view text)
+void canvas::add_text(font f, align a, int x, int y, std::string_view text)
 {
-    assert(font >= 0 && font < font_count && "fonts are numbered 0 to 3");
-    out_.items.emplace_back(text_item{font, a, x, y, current_, std::string(text)});
+    out_.items.emplace_back(text_item{f, a, x, y, current_, std::string(text)});
 }
 
 }  // namespace corelyn

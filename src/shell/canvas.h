@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/drawing.h"
-#include "shell/band.h"
 #include "shell/globals.h"
+#include "shell/screen_table.h"
 #include "store/save_store.h"
 
 namespace corelyn {
@@ -21,16 +21,16 @@ public:
     // The colour is one setting shared by all drawing and kept from frame to frame.
     void set_colour(colour c) { current_ = c; }
     // Draws a text centred on x; lines are separated by "\r\n".
-    void text(int font, int x, int y, std::string_view text) { add_text(font, align::centre, x, y, text); }
+    void text(font f, int x, int y, std::string_view text) { add_text(f, align::centre, x, y, text); }
     // Draws a text starting at x.
-    void text_from(int font, int x, int y, std::string_view text) { add_text(font, align::left, x, y, text); }
+    void text_from(font f, int x, int y, std::string_view text) { add_text(f, align::left, x, y, text); }
     void draw(image id, int x, int y, int frame = 0);
     // Draws a button's image where its row puts it.
     template <class Action>
-    void draw(button<Action> const& row, int frame = 0)
+    void draw(row<Action> const& button, int frame = 0)
     {
-        assert(row.picture && "a band without a picture has nothing to draw");
-        draw(*row.picture, row.x, row.y, frame);
+        assert(button.image && "a band without an image has nothing to draw");
+        draw(*button.image, button.at.x, button.at.y, frame);
     }
 
     globals const& g;
@@ -38,7 +38,7 @@ public:
     store_reader store;
 
 private:
-    void add_text(int font, align a, int x, int y, std::string_view text);
+    void add_text(font f, align a, int x, int y, std::string_view text);
 
     draw_list& out_;
     colour& current_;

@@ -9,7 +9,7 @@
 
 #include "core/enum_table.h"
 #include "core/frame_input.h"
-#include "shell/band.h"
+#include "core/geometry.h"
 
 namespace corelyn {
 
@@ -71,7 +71,7 @@ public:
     // Whether the controller lives on across room changes (only a restart ends it).
     virtual bool outlives_rooms() const { return false; }
     // The tap bands presses are tested against, in test order; tools aim their presses with them.
-    virtual std::vector<band> bands() const { return {}; }
+    virtual std::vector<rect> bands() const { return {}; }
 
     virtual void on_create(shell&) {}
     virtual void on_timer(shell&, int /*timer*/) {}

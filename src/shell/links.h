@@ -41,9 +41,6 @@ inline constexpr std::string_view share_link =
     "https://play.google.com/store/apps/details?id=app.corelyn.dudazevazo";
 inline constexpr std::string_view share_caption = "Corelyn";
 
-// Where a desktop without the social network's SDK shares a post: the network's web share page.
-inline constexpr std::string_view social_share_page = "https://www.facebook.com/sharer/sharer.php";
-
 // The advertising service's published test units, in the order the service's start-up takes them:
 // banner first, interstitial second.
 struct ad_units {

@@ -1,16 +1,16 @@
-// The screen base: what every screen shares. A screen declares its button table, whether it is
-// armed and on which timer, its actions and its drawing; the base runs the bands in table order,
-// then plays the click, so no screen can forget either.
+// The screen base: what every screen shares. A screen declares its table (its arming and its
+// rows), its actions and its drawing; the base arms it, runs the bands in table order, then plays
+// the click, so no screen can forget either.
 #pragma once
 
-#include <optional>
+#include <cassert>
 #include <span>
 #include <vector>
 
 #include "core/frame_input.h"
-#include "shell/band.h"
 #include "shell/canvas.h"
 #include "shell/controller.h"
+#include "shell/screen_table.h"
 #include "shell/shell.h"
 
 namespace corelyn {
@@ -18,33 +18,29 @@ namespace corelyn {
 // An armed screen takes no tap on its armed bands until its arming timer has run out.
 inline constexpr int arming_delay_frames = 15;
 
-// The header line of the screens that have one: "Corelyn " and the title, in font 1.
+// The header line of the screens that have one: "Corelyn " and the title, in the title font.
 void draw_header(canvas& c);
 
 template <class Action>
 class screen : public controller {
 public:
-    using row = button<Action>;
+    using row = corelyn::row<Action>;
 
     // Whether the arming flag (`con`, `Done` on the set screen) is 1.
     bool armed() const { return flag_ == 1; }
 
-    std::vector<band> bands() const final
+    std::vector<rect> bands() const final
     {
-        std::vector<band> out;
-        out.reserve(rows_.size());
-        for (row const& r : rows_) {
-            out.push_back(r.area);
+        std::vector<rect> out;
+        out.reserve(table_.rows.size());
+        for (row const& r : table_.rows) {
+            out.push_back(r.band);
         }
         return out;
     }
 
 protected:
-    // arming_timer names the timer that arms the screen, or nothing for a screen without arming.
-    screen(kind k, std::span<row const> rows, std::optional<int> arming_timer)
-        : controller(k), rows_(rows), arming_timer_(arming_timer)
-    {
-    }
+    screen(kind k, screen_rows<Action> table) : controller(k), table_(table) {}
 
     // The screen's own creation steps, run right after the arming has started.
     virtual void created(shell&) {}
@@ -55,18 +51,23 @@ protected:
     // A test that a press must pass before any band is tried; every press passes by default.
     virtual bool takes(point) const { return true; }
 
+    // The rows of the table, in the order the bands are tested.
+    std::span<row const> rows() const { return table_.rows; }
+
     // Drops back to unarmed for another delay, as the tutorial does on every page turn.
     void rearm(shell& s)
     {
-        assert(arming_timer_ && "only an armed screen re-arms");
+        assert(table_.arms != arming::none && "only an armed screen re-arms");
         flag_ = 0;
-        s.set_timer(*arming_timer_, arming_delay_frames);
+        s.set_timer(arming_timer(), arming_delay_frames);
     }
 
 private:
+    int arming_timer() const { return table_.arms == arming::timer_1 ? 1 : 0; }
+
     void on_create(shell& s) final
     {
-        if (arming_timer_) {
+        if (table_.arms != arming::none) {
             rearm(s);
         }
         created(s);
@@ -74,7 +75,7 @@ private:
 
     void on_timer(shell& s, int timer) final
     {
-        if (arming_timer_ && timer == *arming_timer_) {
+        if (table_.arms != arming::none && timer == arming_timer()) {
             flag_ = 1;
         } else {
             timer_ran_out(s, timer);
@@ -86,8 +87,8 @@ private:
     void on_press(shell& s, point p) final
     {
         if (takes(p)) {
-            for (row const& r : rows_) {
-                if (r.area.holds(p) && (r.needs == arming_need::at_once || armed())) {
+            for (row const& r : table_.rows) {
+                if (r.band.holds(p) && (r.needs == arming_need::at_once || armed())) {
                     act(s, r.action);
                 }
             }
@@ -95,8 +96,7 @@ private:
         s.play_click();
     }
 
-    std::span<row const> rows_;
-    std::optional<int> arming_timer_;
+    screen_rows<Action> table_;
     int flag_ = 0;
 };
 

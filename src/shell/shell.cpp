@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "shell/canvas.h"
-#include "shell/rooms.h"
 #include "shell/shell_observer.h"
 
 namespace corelyn {
 
-shell::shell(platform& device, save_store& store, shell_observer* observer)
-    : device_(device), store_(store), observer_(observer)
+shell::shell(platform& device, save_store& store, room_table const& rooms, shell_observer* observer)
+    : device_(device), store_(store), rooms_(rooms), observer_(observer)
 {
+    assert(covers_in_order<room>(rooms.first_screens) && "every room opens with a screen, in enum order");
 }
 
 shell::~shell() = default;
@@ -56,7 +56,7 @@ void shell::end(controller& c)
 void shell::launch()
 {
     enter(room::rm_start);
-    create_lasting_controllers(*this);
+    rooms_.create_lasting(*this);
 }
 
 void shell::enter(room r)
@@ -70,7 +70,7 @@ void shell::enter(room r)
     if (observer_ != nullptr) {
         observer_->room_entered(r);
     }
-    open_room(*this, r);
+    rooms_.first_screens[static_cast<std::size_t>(r)].open(*this);
 }
 
 // Applies the room change or restart that a finished handler asked for. Entering a room runs

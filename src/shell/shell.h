@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/drawing.h"
@@ -24,7 +25,8 @@ class shell_observer;
 
 class shell {
 public:
-    shell(platform& device, save_store& store, shell_observer* observer = nullptr);
+    // The rooms open with what the table gives, which must outlive the shell.
+    shell(platform& device, save_store& store, room_table const& rooms, shell_observer* observer = nullptr);
     shell(shell const&) = delete;
     shell& operator=(shell const&) = delete;
     ~shell();
@@ -51,6 +53,14 @@ public:
     }
     // The rest of the running handler still runs; then the controller gets no more calls.
     void destroy_self();
+    // The hand-over within a room: the running controller is destroyed, as destroy_self does, and
+    // then T is created in its place.
+    template <std::derived_from<controller> T, class... Args>
+    T& replace_self_with(Args&&... args)
+    {
+        destroy_self();
+        return create<T>(std::forward<Args>(args)...);
+    }
     // Destroys every live controller of the kind, or only those of the given variant.
     void destroy_all(kind k, std::string_view variant = {});
     // Takes effect once the running handler has finished.
@@ -83,6 +93,7 @@ private:
 
     platform& device_;
     save_store& store_;
+    room_table const& rooms_;
     shell_observer* observer_;
     globals globals_;
     std::vector<std::unique_ptr<controller>> controllers_;

@@ -5,11 +5,8 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <functional>
-#include <system_error>
 #include <utility>
 
 namespace corelyn {
@@ -32,17 +29,6 @@ bool is_control(char c)
 {
     auto const byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 void blank_controls(char* first, char* last) { std::replace_if(first, last, is_control, ' '); }
@@ -437,30 +423,14 @@ std::vector<ini_section> ini_document::sections() const
 
 void ini_document::clear() { *this = ini_document(); }
 
-ini_document parse_ini(std::string text)
+namespace {
+
+// Reads the section and key lines of [begin, end) as every reader of INI text does: on_section
+// gets a section line's name, on_key a key line's key, value and whether the value was in quotes,
+// for key lines after the first section line. Control characters in what is handed on become blanks.
+template <class OnSection, class OnKey>
+void read_lines(char* begin, char* end, OnSection const& on_section, OnKey const& on_key)
 {
-    assert(text.size() < in_added && "INI text must be under 2 GiB");
-    ini_document document;
-    document.text_ = std::move(text);
-    char* const base = document.text_.data();
-    char* begin = base;
-    char* const end = base + document.text_.size();
-    if (document.text_.starts_with(byte_order_mark)) {
-        begin += byte_order_mark.size();
-    }
-    auto const offset_of = [base](char const* at) { return static_cast<std::uint32_t>(at - base); };
-
-    // Counting the lines first lets every table be allocated once at its final size.
-    std::size_t section_lines = 0;
-    std::size_t key_lines = 0;
-    for_each_line(begin, end, [&](line const& l) {
-        line_kind const kind = l.kind();
-        section_lines += kind == line_kind::section ? 1 : 0;
-        key_lines += kind == line_kind::key ? 1 : 0;
-    });
-    document.sections_.reserve(section_lines);
-    document.entries_.reserve(key_lines);
-
     bool in_section = false;
     for_each_line(begin, end, [&](line const& l) {
         char* const first = l.first;
@@ -478,7 +448,7 @@ ini_document parse_ini(std::string text)
                 --name_end;
             }
             blank_controls(name, name_end);
-            document.sections_.push_back({offset_of(name), static_cast<std::uint32_t>(name_end - name)});
+            on_section(name, name_end);
             in_section = true;
             return;
         }
@@ -504,13 +474,67 @@ ini_document parse_ini(std::string text)
         }
         blank_controls(first, key_end);
         blank_controls(value, value_end);
-        document.entries_.push_back({{offset_of(first), static_cast<std::uint32_t>(key_end - first)},
-                                     {offset_of(value), static_cast<std::uint32_t>(value_end - value)},
-                                     static_cast<std::uint32_t>(document.sections_.size() - 1),
-                                     quoted});
+        on_key(first, key_end, value, value_end, quoted);
     });
+}
+
+// Where the text proper begins: after a byte-order mark, if there is one.
+char* text_start(std::string& text)
+{
+    return text.data() + (text.starts_with(byte_order_mark) ? byte_order_mark.size() : 0);
+}
+
+std::string_view between(char const* first, char const* last)
+{
+    return {first, static_cast<std::size_t>(last - first)};
+}
+
+}  // namespace
+
+ini_document parse_ini(std::string text)
+{
+    assert(text.size() < in_added && "INI text must be under 2 GiB");
+    ini_document document;
+    document.text_ = std::move(text);
+    char* const base = document.text_.data();
+    char* const begin = text_start(document.text_);
+    char* const end = base + document.text_.size();
+    auto const offset_of = [base](char const* at) { return static_cast<std::uint32_t>(at - base); };
+
+    // Counting the lines first lets every table be allocated once at its final size.
+    std::size_t section_lines = 0;
+    std::size_t key_lines = 0;
+    for_each_line(begin, end, [&](line const& l) {
+        line_kind const kind = l.kind();
+        section_lines += kind == line_kind::section ? 1 : 0;
+        key_lines += kind == line_kind::key ? 1 : 0;
+    });
+    document.sections_.reserve(section_lines);
+    document.entries_.reserve(key_lines);
+
+    read_lines(
+        begin, end,
+        [&](char const* name, char const* name_end) {
+            document.sections_.push_back({offset_of(name), static_cast<std::uint32_t>(name_end - name)});
+        },
+        [&](char const* key, char const* key_end, char const* value, char const* value_end, bool quoted) {
+            document.entries_.push_back({{offset_of(key), static_cast<std::uint32_t>(key_end - key)},
+                                         {offset_of(value), static_cast<std::uint32_t>(value_end - value)},
+                                         static_cast<std::uint32_t>(document.sections_.size() - 1),
+                                         quoted});
+        });
     document.index();
     return document;
+}
+
+void scan_ini(std::string& text, ini_line_reader& reader)
+{
+    read_lines(
+        text_start(text), text.data() + text.size(),
+        [&](char const* name, char const* name_end) { reader.section(between(name, name_end)); },
+        [&](char const* key, char const* key_end, char const* value, char const* value_end, bool quoted) {
+            reader.entry({between(key, key_end), between(value, value_end), quoted});
+        });
 }
 
 std::string format_ini(ini_document const& document)
@@ -540,94 +564,40 @@ std::string format_ini(ini_document const& document)
         if (starts[s] == starts[s + 1]) {
             continue;
         }
-        if (!text.empty()) {
-            text += '\n';
-        }
-        text += '[';
-        text += document.view(document.sections_[s]);
-        text += "]\n";
+        append_ini_section(text, document.view(document.sections_[s]));
         for (std::uint32_t i = starts[s]; i < starts[s + 1]; ++i) {
             ini_document::entry const& e = document.entries_[order[i]];
-            std::string_view const value = document.view(e.value);
-            text += document.view(e.key);
-            text += '=';
-            if (quotes_for(e, value)) {
-                text += '"';
-                text += value;
-                text += '"';
-            } else {
-                text += value;
-            }
-            text += '\n';
+            append_ini_entry(text, document.view(e.key), document.view(e.value), e.quoted != 0);
         }
     }
     return text;
 }
 
-std::optional<double> parse_real(std::string_view text)
+void append_ini_section(std::string& text, std::string_view name)
 {
-    text = trimmed(text);
-    // std::from_chars takes no '+', but people editing the file by hand write one.
-    if (text.size() >= 2 && text.front() == '+' && text[1] != '-' && text[1] != '+') {
-        text.remove_prefix(1);
+    assert(name.find_first_of("]\r\n") == std::string_view::npos &&
+           "an INI section name must not hold ']' or a line break");
+    if (!text.empty()) {
+        text += '\n';
     }
-    double value = 0.0;
-    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    text += '[';
+    text += name;
+    text += "]\n";
 }
 
-std::string format_real(double value)
+void append_ini_entry(std::string& text, std::string_view key, std::string_view value, bool quoted)
 {
-    assert(std::isfinite(value) && "only finite numbers have a decimal text");
-    if (value == 0.0) {
-        return "0";  // also for -0, which reads back equal
-    }
-    // The scientific form gives the shortest digits that read back exactly; they are then laid
-    // out in plain decimal, since other tools and hand edits misread exponents such as 1e+05.
-    std::array<char, 32> buffer{};
-    auto const [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
-    assert(error == std::errc{} && "32 characters hold any double in scientific form");
-    std::string_view const scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-    std::size_t const e = scientific.find('e');
-    std::string_view mantissa = scientific.substr(0, e);
-    bool const negative = mantissa.front() == '-';
-    if (negative) {
-        mantissa.remove_prefix(1);
-    }
-    std::string digits;
-    for (char const c : mantissa) {
-        if (c != '.') {
-            digits += c;
-        }
-    }
-    int exponent = 0;
-    std::string_view exponent_text = scientific.substr(e + 1);
-    if (exponent_text.front() == '+') {
-        exponent_text.remove_prefix(1);
-    }
-    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-
-    // The number of digits before the decimal point.
-    int const point = exponent + 1;
-    int const count = static_cast<int>(digits.size());
-    std::string text = negative ? "-" : "";
-    if (point >= count) {
-        text += digits;
-        text.append(static_cast<std::size_t>(point - count), '0');
-    } else if (point > 0) {
-        text += digits.substr(0, static_cast<std::size_t>(point));
-        text += '.';
-        text += digits.substr(static_cast<std::size_t>(point));
+    assert(value.find_first_of("\r\n") == std::string_view::npos && "an INI value must not hold a line break");
+    text += key;
+    text += '=';
+    if (quoted || needs_quotes(value)) {
+        text += '"';
+        text += value;
+        text += '"';
     } else {
-        text += "0.";
-        text.append(static_cast<std::size_t>(-point), '0');
-        text += digits;
+        text += value;
     }
-    return text;
+    text += '\n';
 }
 
 }  // namespace corelyn

@@ -156,14 +156,29 @@ private:
 // keeps text as its own.
 ini_document parse_ini(std::string text);
 
+// What a reader of INI text learns line by line, in file order.
+class ini_line_reader {
+public:
+    virtual void section(std::string_view name) = 0;
+    // A key line after the first section line, read as parse_ini reads it.
+    virtual void entry(ini_entry const& line) = 0;
+
+protected:
+    ~ini_line_reader() = default;
+};
+
+// Reads text line by line as parse_ini does, but builds nothing: damage is skipped and nothing is
+// merged, so a repeated section or key is reported each time it comes. Control characters in what
+// reader is given become blanks in text itself, and the views point into text.
+void scan_ini(std::string& text, ini_line_reader& reader);
+
 // "[name]" lines followed by "key=value" lines; sections without entries are left out.
 std::string format_ini(ini_document const& document);
 
-// A finite number in plain or exponent notation, optionally with a leading '+'; anything else
-// (including nan, inf, an out-of-range exponent or trailing characters) is nothing.
-std::optional<double> parse_real(std::string_view text);
-
-// The shortest plain decimal text (no exponent) that parse_real reads back as exactly value.
-std::string format_real(double value);
+// The lines format_ini writes, for writers that make a long file without a document: a section line
+// (after a blank line unless text is empty), and a key line, in quotes if quoted or where the value
+// would not read back the same without them. A value holds no line break.
+void append_ini_section(std::string& text, std::string_view name);
+void append_ini_entry(std::string& text, std::string_view key, std::string_view value, bool quoted);
 
 }  // namespace corelyn

@@ -3,12 +3,12 @@
 
 #include <array>
 #include <cassert>
-#include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <optional>
-#include <system_error>
 #include <utility>
 
+#include "core/number_text.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 
@@ -27,14 +27,13 @@ std::string day_key(double day)
 {
     assert(std::isfinite(day) && "a day number must be finite");
     // Rounding first (ties to even, the default rounding mode) and adding zero turns -0.4 into
-    // "0" rather than "-0".
+    // "0" rather than "-0". Printed without a fraction, a whole number comes out exactly.
     double const whole = std::nearbyint(day) + 0.0;
     // Room for the 309 digits of the largest double and a sign.
     std::array<char, 320> buffer{};
-    auto const [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole, std::chars_format::fixed, 0);
-    assert(error == std::errc{} && "the buffer holds any whole double");
-    return std::string(buffer.data(), end);
+    int const length = std::snprintf(buffer.data(), buffer.size(), "%.0f", whole);
+    assert(length > 0 && static_cast<std::size_t>(length) < buffer.size() && "the buffer holds any whole double");
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
 struct save_store::state {

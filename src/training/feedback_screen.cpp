@@ -13,19 +13,22 @@ namespace corelyn {
 namespace {
 
 using row = feedback_screen::row;
-constexpr auto armed = arming_need::armed;
 
 // The one screen whose bands include their lower bound.
-constexpr row too_hard{image::spr_too_hard,    320,   650,
-                       {from_up_to(600, 700)}, armed, feedback_choice::too_hard};
-constexpr row just_right{image::spr_just_right,  320,   750,
-                         {from_up_to(700, 800)}, armed, feedback_choice::just_right};
-constexpr row too_easy{image::spr_too_easy,    320,   850,
-                       {from_up_to(800, 900)}, armed, feedback_choice::too_easy};
+constexpr row too_hard{.image = image::spr_too_hard,
+                       .at = {320, 650},
+                       .band = {.y = from_up_to(600, 700)},
+                       .action = feedback_choice::too_hard};
+constexpr row just_right{.image = image::spr_just_right,
+                         .at = {320, 750},
+                         .band = {.y = from_up_to(700, 800)},
+                         .action = feedback_choice::just_right};
+constexpr row too_easy{.image = image::spr_too_easy,
+                       .at = {320, 850},
+                       .band = {.y = from_up_to(800, 900)},
+                       .action = feedback_choice::too_easy};
 
-constexpr std::array feedback_buttons{too_hard, just_right, too_easy};
-static_assert(bands_are_disjoint(feedback_buttons), "the choices must not overlap");
-static_assert(images_fit_their_bands(feedback_buttons), "every choice lies inside its band");
+constexpr screen_table feedback_table{arming::timer_0, {too_hard, just_right, too_easy}};
 
 constexpr std::string_view paragraph =
     "Just like a real personal trainer,\r\n"
@@ -33,20 +36,21 @@ constexpr std::string_view paragraph =
     "how taxing you think the number of sit ups were, \r\n"
     "which you just completed";
 
+// The feedback screen hands over to the result screen that the day's step names.
 struct result_maker {
     day_result id;
-    void (*create)(shell&);
+    void (*replace)(shell&);
 };
 constexpr std::array<result_maker, 3> result_makers{{
-    {day_result::day_done, [](shell& s) { s.create<day_done_screen>(); }},
-    {day_result::level_done, [](shell& s) { s.create<level_done_screen>(); }},
-    {day_result::program_done, [](shell& s) { s.create<program_done_screen>(); }},
+    {day_result::day_done, [](shell& s) { s.replace_self_with<day_done_screen>(); }},
+    {day_result::level_done, [](shell& s) { s.replace_self_with<level_done_screen>(); }},
+    {day_result::program_done, [](shell& s) { s.replace_self_with<program_done_screen>(); }},
 }};
 static_assert(covers_in_order<day_result>(result_makers), "every result has its screen, in enum order");
 
 }  // namespace
 
-feedback_screen::feedback_screen() : screen(kind::feedback_screen, feedback_buttons, 0) {}
+feedback_screen::feedback_screen() : screen(kind::feedback_screen, feedback_table) {}
 
 // The day counts as soon as the sets are done, whatever the user answers and even if the app ends
 // before an answer. Its count, next day and entries are stored in one access, so they agree.
@@ -85,15 +89,14 @@ void feedback_screen::act(shell& s, feedback_choice const& choice)
         auto store = s.store().open();
         store.write(keys::progress, step->code);
     }
-    result_makers[static_cast<std::size_t>(step->shows)].create(s);
-    s.destroy_self();
+    result_makers[static_cast<std::size_t>(step->shows)].replace(s);
 }
 
 void feedback_screen::on_draw(canvas& c) const
 {
     c.set_colour(colour::black);
     draw_header(c);
-    c.text(3, 320, 350, paragraph);
+    c.text(font::body, 320, 350, paragraph);
     c.draw(too_hard);
     c.draw(just_right);
     c.draw(too_easy);

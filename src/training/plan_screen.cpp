@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "store/ini_text.h"
+#include "core/number_text.h"
 #include "store/save_store.h"
 #include "training/fitness_test.h"
 #include "training/set_screen.h"
@@ -13,23 +13,29 @@ namespace corelyn {
 namespace {
 
 using row = plan_screen::row;
-constexpr auto at_once = arming_need::at_once;
 
-constexpr row start{image::spr_start_today, 320, 750, {between(700, 800)}, at_once, start_workout{}};
-constexpr row main_menu{image::spr_main_menu, 320, 850, {between(800, 900)}, at_once, room::rm_start};
+// The overview has no arming: both bands act from its first frame.
+constexpr row start{.image = image::spr_start_today,
+                    .at = {320, 750},
+                    .band = {.y = between(700, 800)},
+                    .needs = arming_need::at_once,
+                    .action = start_workout{}};
+constexpr row main_menu{.image = image::spr_main_menu,
+                        .at = {320, 850},
+                        .band = {.y = between(800, 900)},
+                        .needs = arming_need::at_once,
+                        .action = room::rm_start};
 
-constexpr std::array plan_buttons{start, main_menu};
-static_assert(bands_are_disjoint(plan_buttons), "the overview's bands must not overlap");
-static_assert(images_fit_their_bands(plan_buttons), "every overview image lies inside its band");
+constexpr screen_table plan_table{arming::none, {start, main_menu}};
 
 // The counts of a fresh overview, before the plan of a valid code replaces them: those of 111.
 constexpr plan_row creation_plan{4, 3, 3, 1};
 
-std::string count_text(double count) { return format_real(count) + "x"; }
+std::string count_text(double count) { return whole_text(count) + "x"; }
 
 }  // namespace
 
-plan_screen::plan_screen() : screen(kind::plan_screen, plan_buttons, std::nullopt) {}
+plan_screen::plan_screen() : screen(kind::plan_screen, plan_table) {}
 
 void plan_screen::created(shell& s)
 {
@@ -83,25 +89,24 @@ void plan_screen::act(shell& s, plan_action const& action)
     }
     s.g().display = s.g().set1;
     s.g().set = 1;
-    s.destroy_self();
-    s.create<set_screen>();
+    s.replace_self_with<set_screen>();
 }
 
 void plan_screen::on_draw(canvas& c) const
 {
     draw_header(c);
-    c.text(2, 320, 350, "Progress of Level " + format_real(c.g.level));
+    c.text(font::label, 320, 350, "Progress of Level " + whole_text(c.g.level));
     // A stored value that is not a code shows no bar.
     if (auto const stage = stage_for(c.g.progress)) {
         c.draw(stage->bar, 320, 450);
         c.set_colour(colour::white);
-        c.text(2, 320, 430, stage->percent_text);
+        c.text(font::label, 320, 430, stage->percent_text);
     }
     c.set_colour(colour::black);
-    c.text(2, 320, 550, "Set Of Sit Ups For Today");
-    c.text(2, 120, 600, count_text(c.g.set1));
-    c.text(2, 280, 600, count_text(c.g.set2));
-    c.text(2, 420, 600, count_text(c.g.set3));
+    c.text(font::label, 320, 550, "Set Of Sit Ups For Today");
+    c.text(font::label, 120, 600, count_text(c.g.set1));
+    c.text(font::label, 280, 600, count_text(c.g.set2));
+    c.text(font::label, 420, 600, count_text(c.g.set3));
     c.draw(image::spr_1_100, 185, 620);
     c.draw(image::spr_2_100, 345, 620);
     c.draw(image::spr_3_100, 495, 620);

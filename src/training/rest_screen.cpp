@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/number_text.h"
 #include "training/progress_code.h"
 #include "training/set_screen.h"
 
@@ -11,20 +12,18 @@ namespace {
 
 using row = rest_screen::row;
 
-constexpr row go_on{image::spr_continue, 320, 850, {between(800, 900)}, arming_need::armed,
-                    rest_action::go_on};
-
-constexpr std::array rest_buttons{go_on};
-static_assert(images_fit_their_bands(rest_buttons), "the button lies inside its band");
+constexpr row go_on{
+    .image = image::spr_continue, .at = {320, 850}, .band = {.y = between(800, 900)}, .action = rest_action::go_on};
 
 // Timer 0 ticks the countdown, so timer 1 arms the screen.
+constexpr screen_table rest_table{arming::timer_1, {go_on}};
+
 constexpr int countdown_timer = 0;
-constexpr int arming_timer = 1;
 constexpr int frames_per_tick = 30;
 
 }  // namespace
 
-rest_screen::rest_screen() : screen(kind::rest_screen, rest_buttons, arming_timer) {}
+rest_screen::rest_screen() : screen(kind::rest_screen, rest_table) {}
 
 void rest_screen::created(shell& s)
 {
@@ -37,24 +36,19 @@ void rest_screen::timer_ran_out(shell& s, int /*timer*/)
 {
     --timer_;
     if (timer_ == 0) {
-        s.destroy_self();
-        s.create<set_screen>();
+        s.replace_self_with<set_screen>();
     } else {
         s.set_timer(countdown_timer, frames_per_tick);
     }
 }
 
-void rest_screen::act(shell& s, rest_action const& /*action*/)
-{
-    s.destroy_self();
-    s.create<set_screen>();
-}
+void rest_screen::act(shell& s, rest_action const& /*action*/) { s.replace_self_with<set_screen>(); }
 
 void rest_screen::on_draw(canvas& c) const
 {
-    c.text(2, 320, 385, "Now Rest For");
-    c.text(0, 320, 480, std::to_string(timer_));
-    c.text(2, 320, 630, "Seconds");
+    c.text(font::label, 320, 385, "Now Rest For");
+    c.text(font::numbers, 320, 480, whole_text(timer_));
+    c.text(font::label, 320, 630, "Seconds");
     c.draw(go_on);
 }
 

@@ -3,33 +3,40 @@
 
 #include <array>
 
+#include "core/number_text.h"
 #include "outreach/share_post.h"
 #include "shell/links.h"
-#include "store/ini_text.h"
 
 namespace corelyn {
 namespace {
 
 using row = result_screen::row;
-constexpr auto armed = arming_need::armed;
 
-constexpr row go_on{image::spr_continue, 320, 850, {between(800, 900)}, armed, result_action::go_on};
+constexpr row go_on{
+    .image = image::spr_continue, .at = {320, 850}, .band = {.y = between(800, 900)}, .action = result_action::go_on};
 
 // An ordinary day offers no share, so its full version button sits one row lower.
-constexpr std::array day_buttons{
-    row{image::spr_fullversion, 320, 750, {between(700, 800)}, armed, result_action::full_version},
-    go_on,
-};
-static_assert(bands_are_disjoint(day_buttons), "the day result's bands must not overlap");
-static_assert(images_fit_their_bands(day_buttons), "every day result image lies inside its band");
+constexpr screen_table day_table{arming::timer_0,
+                                 {
+                                     {.image = image::spr_fullversion,
+                                      .at = {320, 750},
+                                      .band = {.y = between(700, 800)},
+                                      .action = result_action::full_version},
+                                     go_on,
+                                 }};
 
-constexpr std::array achievement_buttons{
-    row{image::spr_fullversion, 320, 650, {between(600, 700)}, armed, result_action::full_version},
-    row{image::spr_fb, 320, 750, {between(700, 800)}, armed, result_action::share},
-    go_on,
-};
-static_assert(bands_are_disjoint(achievement_buttons), "the level result's bands must not overlap");
-static_assert(images_fit_their_bands(achievement_buttons), "every level result image lies inside its band");
+constexpr screen_table achievement_table{arming::timer_0,
+                                         {
+                                             {.image = image::spr_fullversion,
+                                              .at = {320, 650},
+                                              .band = {.y = between(600, 700)},
+                                              .action = result_action::full_version},
+                                             {.image = image::spr_fb,
+                                              .at = {320, 750},
+                                              .band = {.y = between(700, 800)},
+                                              .action = result_action::share},
+                                             go_on,
+                                         }};
 
 constexpr std::string_view day_text =
     "You're done for today!\r\n"
@@ -64,26 +71,26 @@ void result_screen::draw_result(canvas& c, std::string_view text) const
 {
     c.set_colour(colour::black);
     draw_header(c);
-    c.text(3, 320, 350, text);
-    for (row const& r : rows_) {
+    c.text(font::body, 320, 350, text);
+    for (row const& r : rows()) {
         c.draw(r);
     }
 }
 
-day_done_screen::day_done_screen() : result_screen(kind::day_done_screen, day_buttons) {}
+day_done_screen::day_done_screen() : result_screen(kind::day_done_screen, day_table) {}
 
 void day_done_screen::on_draw(canvas& c) const { draw_result(c, day_text); }
 
-level_done_screen::level_done_screen() : result_screen(kind::level_done_screen, achievement_buttons) {}
+level_done_screen::level_done_screen() : result_screen(kind::level_done_screen, achievement_table) {}
 
 // The level is still the day's own, so it names the level just finished.
 void level_done_screen::on_draw(canvas& c) const
 {
-    draw_result(c, "Congratulations! \r\nYou've already completed Level " + format_real(c.g.level) +
+    draw_result(c, "Congratulations! \r\nYou've already completed Level " + whole_text(c.g.level) +
                        " !\r\nTo SPEED UP your progress, download our FULL version.");
 }
 
-program_done_screen::program_done_screen() : result_screen(kind::program_done_screen, achievement_buttons) {}
+program_done_screen::program_done_screen() : result_screen(kind::program_done_screen, achievement_table) {}
 
 void program_done_screen::on_draw(canvas& c) const { draw_result(c, program_text); }
 

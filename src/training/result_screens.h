@@ -1,7 +1,6 @@
 // The three result screens after the feedback: an ordinary day, a finished level, the whole programme.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "shell/screen.h"
@@ -14,14 +13,12 @@ enum class result_action { full_version, share, go_on };
 // history. Each draws its header, its text and then its buttons in table order.
 class result_screen : public screen<result_action> {
 protected:
-    result_screen(kind k, std::span<row const> rows) : screen(k, rows, 0), rows_(rows) {}
+    result_screen(kind k, screen_rows<result_action> table) : screen(k, table) {}
 
     void draw_result(canvas& c, std::string_view text) const;
 
 private:
     void act(shell& s, result_action const& action) final;
-
-    std::span<row const> rows_;
 };
 
 class day_done_screen final : public result_screen {

@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstddef>
 
-#include "store/ini_text.h"
+#include "core/number_text.h"
 #include "store/save_store.h"
 #include "training/feedback_screen.h"
 #include "training/rest_screen.h"
@@ -15,15 +15,16 @@ namespace corelyn {
 namespace {
 
 using row = set_screen::row;
-constexpr auto armed = arming_need::armed;
 
-constexpr row done{image::spr_done, 320, 850, {between(800, 900)}, armed, set_action::done};
-constexpr row tutorial{image::spr_tutorial, 320, 750, {between(700, 800)}, armed, set_action::tutorial};
+constexpr row done{
+    .image = image::spr_done, .at = {320, 850}, .band = {.y = between(800, 900)}, .action = set_action::done};
+constexpr row tutorial{.image = image::spr_tutorial,
+                       .at = {320, 750},
+                       .band = {.y = between(700, 800)},
+                       .action = set_action::tutorial};
 
-// In the order the bands are tested.
-constexpr std::array set_buttons{done, tutorial};
-static_assert(bands_are_disjoint(set_buttons), "the set screen's bands must not overlap");
-static_assert(images_fit_their_bands(set_buttons), "every set screen image lies inside its band");
+// Both bands need arming (`Done`), in the order the bands are tested.
+constexpr screen_table set_table{arming::timer_0, {done, tutorial}};
 
 // Each of the three sets is its own exercise, with its picture and its tutorial.
 struct exercise {
@@ -54,7 +55,7 @@ void add_to_total(shell& s, double repetitions)
 
 }  // namespace
 
-set_screen::set_screen() : screen(kind::set_screen, set_buttons, 0) {}
+set_screen::set_screen() : screen(kind::set_screen, set_table) {}
 
 void set_screen::created(shell& s)
 {
@@ -64,12 +65,11 @@ void set_screen::created(shell& s)
 
 void set_screen::act(shell& s, set_action const& action)
 {
-    if (action == set_action::done) {
-        complete_set(s);
-    } else {
-        s.create<tutorial_screen>(exercise_of(s.g().set).tutorial);
+    if (action == set_action::tutorial) {
+        s.replace_self_with<tutorial_screen>(exercise_of(s.g().set).tutorial);
+        return;
     }
-    s.destroy_self();
+    complete_set(s);
 }
 
 // The third set creates the feedback screen before it adds to the total: that screen's creation
@@ -84,7 +84,7 @@ void set_screen::complete_set(shell& s)
         rest_after(s, g.set2, g.set3);
     }
     if (g.set == 3 && !checked_) {
-        s.create<feedback_screen>();
+        s.replace_self_with<feedback_screen>();
         add_to_total(s, g.set3);
     }
 }
@@ -95,14 +95,14 @@ void set_screen::rest_after(shell& s, double finished, double next_count)
     s.g().display = next_count;
     s.g().set += 1;
     checked_ = true;
-    s.create<rest_screen>();
+    s.replace_self_with<rest_screen>();
     add_to_total(s, finished);
 }
 
 void set_screen::on_draw(canvas& c) const
 {
-    c.text(2, 320, 285, "Please Complete");
-    c.text(0, 320, 400, format_real(c.g.display));
+    c.text(font::label, 320, 285, "Please Complete");
+    c.text(font::numbers, 320, 400, whole_text(c.g.display));
     c.draw(exercise_of(c.g.set).picture, 320, 580);
     c.draw(done);
     c.draw(tutorial);

@@ -14,15 +14,18 @@ namespace {
 
 using row = tutorial_screen::row;
 
-constexpr row go_on{image::spr_continue,       320, 750, {between(700, 800)}, arming_need::armed,
-                    tutorial_action::turn_page};
+constexpr row go_on{.image = image::spr_continue,
+                    .at = {320, 750},
+                    .band = {.y = between(700, 800)},
+                    .action = tutorial_action::turn_page};
 // Leaving needs no arming: the user may close a tutorial at any moment.
-constexpr row done{image::spr_done,      320, 850, {between(800, 900)}, arming_need::at_once,
-                   tutorial_action::done};
+constexpr row done{.image = image::spr_done,
+                   .at = {320, 850},
+                   .band = {.y = between(800, 900)},
+                   .needs = arming_need::at_once,
+                   .action = tutorial_action::done};
 
-constexpr std::array tutorial_buttons{go_on, done};
-static_assert(bands_are_disjoint(tutorial_buttons), "the tutorial's bands must not overlap");
-static_assert(images_fit_their_bands(tutorial_buttons), "every tutorial button lies inside its band");
+constexpr screen_table tutorial_table{arming::timer_0, {go_on, done}};
 
 struct page {
     std::string_view label;
@@ -62,7 +65,7 @@ tutorial const& tutorial_of(int number) { return tutorials[static_cast<std::size
 }  // namespace
 
 tutorial_screen::tutorial_screen(int tutorial)
-    : screen(kind::tutorial_screen, tutorial_buttons, 0), tutorial_(tutorial)
+    : screen(kind::tutorial_screen, tutorial_table), tutorial_(tutorial)
 {
     assert(tutorial >= 1 && tutorial <= static_cast<int>(tutorials.size()) && "there are three tutorials");
 }
@@ -75,21 +78,19 @@ void tutorial_screen::act(shell& s, tutorial_action const& action)
         rearm(s);
         ++page_;
         if (page_ > static_cast<int>(tutorial_of(tutorial_).pages.size())) {
-            s.destroy_self();
-            s.create<set_screen>();
+            s.replace_self_with<set_screen>();
         }
         return;
     }
-    s.create<set_screen>();
-    s.destroy_self();
+    s.replace_self_with<set_screen>();
 }
 
 void tutorial_screen::on_draw(canvas& c) const
 {
     tutorial const& shown = tutorial_of(tutorial_);
     page const& current = shown.pages[static_cast<std::size_t>(page_) - 1];
-    c.text(1, 320, 230, shown.title);
-    c.text(3, 320, 330, current.label);
+    c.text(font::title, 320, 230, shown.title);
+    c.text(font::body, 320, 330, current.label);
     c.draw(current.picture, 320, 530);
     c.draw(go_on);
     c.draw(done);

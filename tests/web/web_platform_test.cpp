@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/rooms.h"
 #include "platform/web/web_app.h"
 #include "platform/web/web_files.h"
 #include "shell/links.h"
@@ -197,8 +198,9 @@ struct page_fixture {
     test_page page;
     storage_state storage;
     std::chrono::steady_clock::time_point clock{};
-    web_app app{page, std::make_shared<browser_file_system>("/savedata.ini", std::make_unique<test_storage>(storage)),
-                1, [this] { return clock; }};
+    web_app app{page, app_rooms,
+                std::make_shared<browser_file_system>("/savedata.ini", std::make_unique<test_storage>(storage)), 1,
+                [this] { return clock; }};
 };
 
 int icon_frame(draw_list const& drawing)

@@ -2,7 +2,7 @@
 #include "platform/desktop/reminder_delivery.h"
 
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "platform/desktop/desktop_notifier.h"
 #include "platform/desktop/local_clock.h"
@@ -14,23 +14,30 @@ namespace corelyn {
 bool deliver_reminders(file_system& files, std::filesystem::path const& directory, date_time now,
                        std::function<bool(notification const&)> const& show)
 {
-    reminder_list list = reminder_list::load(files, directory);
-    std::optional<notification> const shown = newest(list.take_due(now));
+    std::optional<reminder_list> list = reminder_list::load(files, directory);
+    if (!list) {
+        return false;
+    }
+    std::optional<notification> const shown = list->take_due(now);
     if (!shown || !show(*shown)) {
         return false;
     }
     // Shown first and dropped after: if the file cannot be rewritten, the reminder shows once more
     // later, which is better than one never shown.
-    (void)list.save(files, directory);
+    (void)list->save(files, directory);
     return true;
 }
 
 int run_reminder_delivery(std::filesystem::path const& data_dir)
 {
     posix_file_system files;
-    desktop_notifier notifier("Corelyn Dud Azevazo");
-    deliver_reminders(files, data_dir, local_now(),
-                      [&notifier](notification const& note) { return notifier.show(note); });
+    desktop_notifier notifier({std::string(notifier_app_name), {}});
+    deliver_reminders(files, data_dir, local_now(), [&notifier](notification const& note) {
+        bool taken = false;
+        notifier.show(note, [&taken](bool answer) { taken = answer; });
+        notifier.finish();
+        return taken;
+    });
     return 0;
 }
 

@@ -7,23 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include "platform/common/web_address.h"
 
 extern char** environ;
 
 namespace corelyn {
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               auto const lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(a) == lower(b);
-           });
-}
 
 // The spawn settings, released however the spawn ends.
 struct spawn_setup {
@@ -45,16 +34,6 @@ struct spawn_setup {
 };
 
 }  // namespace
-
-bool is_web_address(std::string_view address)
-{
-    for (std::string_view const scheme : {std::string_view("https://"), std::string_view("http://")}) {
-        if (starts_with_ignoring_case(address, scheme) && address.size() > scheme.size()) {
-            return true;
-        }
-    }
-    return false;
-}
 
 system_browser::~system_browser() { collect_finished(); }
 

@@ -10,9 +10,6 @@
 
 namespace corelyn {
 
-// True for an absolute http or https address: the only kind a browser is asked to open.
-bool is_web_address(std::string_view address);
-
 class system_browser {
 public:
     // program is looked up on PATH; the address is its one and only argument.

@@ -8,10 +8,10 @@
 
 namespace corelyn::replay {
 
-session::session(std::filesystem::path const& data_dir, std::ostream& trace)
+session::session(std::filesystem::path const& data_dir, room_table const& rooms, std::ostream& trace)
     : device_(trace, local_now()),
       store_(data_dir, [this] { return device_.now(); }),
-      app_(device_, store_, &device_)
+      app_(device_, store_, rooms, &device_)
 {
 }
 
@@ -76,7 +76,11 @@ std::optional<command_failure> session::run(command const& what)
                 if (!shoot_) {
                     return std::nullopt;
                 }
-                if (auto error = shoot_(t.file, app_.drawing(), {device_.oldest_open_dialog()})) {
+                overlays_showing shown;
+                if (auto const dialog = device_.oldest_open_dialog()) {
+                    shown.dialog = dialog_showing{dialog->prompt, dialog->preset};
+                }
+                if (auto error = shoot_(t.file, app_.drawing(), shown)) {
                     return command_failure{1, std::move(*error)};
                 }
                 return std::nullopt;
@@ -85,8 +89,9 @@ std::optional<command_failure> session::run(command const& what)
         what);
 }
 
-int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors, std::function<bool()> const& stop, screenshot_writer const& shoot)
+int run_script(std::string_view script_text, std::filesystem::path const& data_dir, room_table const& rooms,
+               std::ostream& trace, std::ostream& errors, std::function<bool()> const& stop,
+               screenshot_writer const& shoot)
 {
     auto parsed = parse_script(script_text);
     if (auto const* error = std::get_if<script_error>(&parsed)) {
@@ -97,7 +102,7 @@ int run_script(std::string_view script_text, std::filesystem::path const& data_d
     // A trace nobody reads any more (a closed pipe, a full disk) or a signal ends the run, also in
     // the middle of a long wait.
     auto const should_stop = [&] { return !trace || (stop && stop()); };
-    session run(data_dir, trace);
+    session run(data_dir, rooms, trace);
     run.stop_when(should_stop);
     run.shoot_with(shoot);
     for (script_line const& line : std::get<script>(parsed)) {

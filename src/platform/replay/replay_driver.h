@@ -9,21 +9,13 @@
 #include <string_view>
 
 #include "core/drawing.h"
+#include "platform/common/overlays_showing.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_script.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
 
 namespace corelyn::replay {
-
-// What a window would show over the screen's own drawing.
-struct overlays_showing {
-    std::optional<open_dialog> dialog;
-};
-
-// Writes a PNG of a frame as the window shows it; returns what went wrong, or nothing.
-using screenshot_writer = std::function<std::optional<std::string>(
-    std::filesystem::path const& file, draw_list const& drawing, overlays_showing const& overlays)>;
 
 // A command that could not be carried out: what went wrong, and the exit code the run ends with.
 struct command_failure {
@@ -36,7 +28,7 @@ struct command_failure {
 // go (the monkey soak) drive it the same way a script does.
 class session {
 public:
-    session(std::filesystem::path const& data_dir, std::ostream& trace);
+    session(std::filesystem::path const& data_dir, room_table const& rooms, std::ostream& trace);
 
     // Runs the frames the command stands for, or makes the setting it names. An answer or cancel
     // while no dialog is open runs nothing and fails with 2; a screenshot that cannot be written
@@ -66,13 +58,13 @@ private:
     screenshot_writer shoot_;
 };
 
-// Runs the script against the save store in data_dir, printing the trace to trace and a
+// Runs the script against the save store in data_dir, the app's rooms opening as rooms has it, printing the trace to trace and a
 // script error to errors. Returns the process exit code: 0 at the end of the script, 2 for a
 // script that does not parse (nothing runs then), 1 when it stopped early because the trace could not
 // be written or stop answered true, both asked between frames (the caller says why), and 1 for a
 // screenshot that cannot be written. Without a screenshot writer, shot lines write nothing.
-int run_script(std::string_view script_text, std::filesystem::path const& data_dir, std::ostream& trace,
-               std::ostream& errors, std::function<bool()> const& stop = {},
+int run_script(std::string_view script_text, std::filesystem::path const& data_dir, room_table const& rooms,
+               std::ostream& trace, std::ostream& errors, std::function<bool()> const& stop = {},
                screenshot_writer const& shoot = {});
 
 }  // namespace corelyn::replay

@@ -187,7 +187,7 @@ void replay_platform::dump(draw_list const& drawing) const
     for (draw_item const& item : drawing.items) {
         out_ << frame_ << ' ';
         if (auto const* t = std::get_if<text_item>(&item)) {
-            out_ << "text " << t->font << ' ' << name_of(t->alignment) << ' ' << t->x << ' ' << t->y << ' '
+            out_ << "text " << number_of(t->font) << ' ' << name_of(t->alignment) << ' ' << t->x << ' ' << t->y << ' '
                  << name_of(t->tint) << ' ';
             write_quoted(out_, t->text);
         } else {

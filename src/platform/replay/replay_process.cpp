@@ -1,10 +1,18 @@
-// The trace's descriptor buffer and the caught exit signals of a replay.
+// Reading the script, the trace's descriptor buffer and the caught exit signals of a replay.
 #include "platform/replay/replay_process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <ostream>
+
+#include "platform/desktop/temporary_directory.h"
+#include "platform/replay/replay_driver.h"
+#include "platform/replay/replay_platform.h"
 
 namespace corelyn::replay {
 namespace {
@@ -15,7 +23,84 @@ volatile std::sig_atomic_t caught_signal = 0;
 
 extern "C" void note_signal(int signal) { caught_signal = signal; }
 
+// Reads the whole script; a signal that ends the run also ends the reading.
+std::optional<std::string> read_script(std::string const& name, std::string& text)
+{
+    int descriptor = STDIN_FILENO;
+    if (name != "-") {
+        descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
+            return "cannot read " + quoted_excerpt(name) + ": " + std::strerror(errno);
+        }
+    }
+    std::optional<std::string> error;
+    char chunk[65536];
+    while (!exit_signals::caught()) {
+        ssize_t const got = ::read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = "cannot read " + quoted_excerpt(name) + ": " + std::strerror(errno);
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (descriptor != STDIN_FILENO) {
+        ::close(descriptor);
+    }
+    return error;
+}
+
 }  // namespace
+
+int run_replay(std::string const& script_name, std::optional<std::filesystem::path> const& data_dir,
+               room_table const& rooms, screenshot_writer const& shoot)
+{
+    exit_signals const signals;
+    std::string text;
+    if (auto const error = read_script(script_name, text)) {
+        std::cerr << "replay: " << *error << '\n';
+        return 2;
+    }
+    int code = 0;
+    int trace_error = 0;
+    if (!exit_signals::caught()) {
+        // The scratch directory lives in this block, so it is gone before the process ends by a signal.
+        std::optional<temporary_directory> scratch;
+        std::filesystem::path dir;
+        if (data_dir) {
+            dir = *data_dir;
+        } else {
+            scratch.emplace("corelyn-replay-");
+            dir = scratch->path();
+            if (dir.empty()) {
+                std::cerr << "replay: cannot create a temporary directory\n";
+                return 1;
+            }
+        }
+        descriptor_output output(STDOUT_FILENO);
+        std::ostream trace(&output);
+        code = run_script(
+            text, dir, rooms, trace, std::cerr, [] { return exit_signals::caught() != 0; }, shoot);
+        trace.flush();
+        trace_error = output.error();
+    }
+    if (int const signal = exit_signals::caught()) {
+        exit_signals::end_by(signal);
+    }
+    // Whoever read the trace has gone (head -1, say): end as a write to a closed pipe ends, quietly.
+    if (trace_error == EPIPE) {
+        exit_signals::end_by(SIGPIPE);
+    }
+    if (trace_error != 0) {
+        std::cerr << "replay: cannot write the trace: " << std::strerror(trace_error) << '\n';
+        return 1;
+    }
+    return code;
+}
 
 descriptor_output::descriptor_output(int descriptor) : descriptor_(descriptor), buffer_(64 * 1024)
 {

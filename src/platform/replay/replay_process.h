@@ -1,13 +1,27 @@
-// What a replay needs of the process it runs in: a trace on a descriptor that keeps its write error,
-// and the signals that end a run caught, so that its scratch directory goes on every way out.
+// A replay as a process: the script read from a file or standard input, a trace on a descriptor
+// that keeps its write error, and the signals that end a run caught, so that its scratch directory
+// goes on every way out.
 #pragma once
 
 #include <csignal>
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <streambuf>
+#include <string>
 #include <vector>
 
+#include "platform/common/overlays_showing.h"
+#include "shell/room.h"
+
 namespace corelyn::replay {
+
+// --replay: runs the script in the file named (- for standard input) with the trace on standard
+// output, on the save store in data_dir, or without one in a fresh temporary directory removed at
+// the end. Returns the exit code; a signal that ends the run ends the process by that signal once
+// the directory is gone, and a trace nobody reads any more by SIGPIPE.
+int run_replay(std::string const& script_name, std::optional<std::filesystem::path> const& data_dir,
+               room_table const& rooms, screenshot_writer const& shoot);
 
 // A buffered stream buffer over a file descriptor that remembers why writing failed.
 class descriptor_output final : public std::streambuf {

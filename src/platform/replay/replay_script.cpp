@@ -57,14 +57,6 @@ std::optional<int> digits_at(std::string_view text, std::size_t at, std::size_t 
     return value;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month)
-{
-    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap(year) ? 29 : days[month - 1];
-}
-
 // YYYY-MM-DD and HH:MM or HH:MM:SS, checked against the calendar.
 std::optional<date_time> local_time(std::string_view date, std::string_view time)
 {
@@ -74,8 +66,7 @@ std::optional<date_time> local_time(std::string_view date, std::string_view time
     auto const year = digits_at(date, 0, 4);
     auto const month = digits_at(date, 5, 2);
     auto const day = digits_at(date, 8, 2);
-    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 ||
-        *day > days_in_month(*year, *month)) {
+    if (!year || !month || !day || !is_real_date(civil_date{*year, *month, *day})) {
         return std::nullopt;
     }
     if ((time.size() != 5 && time.size() != 8) || time[2] != ':' || (time.size() == 8 && time[5] != ':')) {

@@ -20,10 +20,10 @@ constexpr int body_font = 3;
 constexpr std::string_view star = "\u2605";
 constexpr std::string_view cross = "\u2715";
 
-box as_box(ad_box b)
+box as_box(rect r)
 {
-    return {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.width),
-            static_cast<float>(b.height)};
+    return {static_cast<float>(r.left()), static_cast<float>(r.top()), static_cast<float>(r.width()),
+            static_cast<float>(r.height())};
 }
 
 box inset(box b, float by) { return {b.x + by, b.y + by, b.w - 2.0F * by, b.h - 2.0F * by}; }
@@ -96,7 +96,7 @@ bool house_panel_overlay::press(point p)
 bool house_panel_overlay::key(SDL_Keycode code)
 {
     if (code == SDLK_ESCAPE) {
-        ads_.press(point{close_box.x + close_box.width / 2, close_box.y + close_box.height / 2});
+        ads_.press(close_box.centre());
     }
     return true;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/desktop/house_ads.h"
+#include "platform/common/house_ads.h"
 #include "platform/sdl/sdl_overlay.h"
 #include "platform/sdl/sdl_paint.h"
 

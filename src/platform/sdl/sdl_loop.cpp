@@ -3,12 +3,13 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/desktop/desktop_notifier.h"
-#include "platform/desktop/local_clock.h"
 #include "platform/desktop/reminders.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/shell.h"
@@ -16,34 +17,27 @@
 
 namespace corelyn {
 
-// The assets beside the executable, or where an install put them (share/corelyn beside its bin
-// directory, so an installed tree can move whole), else those of the build tree.
 std::filesystem::path asset_directory()
 {
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path const executable_dir(base);
-        SDL_free(base);
-        for (std::filesystem::path const& candidate :
-             {executable_dir / "assets", (executable_dir / ".." / "share" / "corelyn").lexically_normal()}) {
-            std::error_code ec;
-            if (std::filesystem::is_directory(candidate / "images", ec)) {
-                return candidate;
-            }
+    if (char const* chosen = std::getenv("CORELYN_ASSET_DIR"); chosen != nullptr && *chosen != '\0') {
+        return chosen;
+    }
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) {
+        // Without /proc the executable's place is unknown; opening the fonts then says what is missing.
+        return {};
+    }
+    std::filesystem::path const executable_dir(base);
+    SDL_free(base);
+    std::filesystem::path const installed = (executable_dir / CORELYN_ASSETS_FROM_BINDIR).lexically_normal();
+    for (std::filesystem::path const& candidate : {executable_dir / "assets", installed}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate / "images", ec)) {
+            return candidate;
         }
     }
-    return CORELYN_ASSET_DIR;
-}
-
-std::optional<std::filesystem::path> default_data_directory(std::string& error)
-{
-    char* pref = SDL_GetPrefPath("corelyn", "dud-azevazo");
-    if (pref == nullptr) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
-    std::filesystem::path const dir = pref;
-    SDL_free(pref);
-    return dir;
+    // Named in the error that the missing fonts give, it says where an install should have put them.
+    return installed;
 }
 
 bool run_frame(sdl_platform& device, shell& app, frame_input& input)
@@ -57,29 +51,37 @@ bool run_frame(sdl_platform& device, shell& app, frame_input& input)
     return true;
 }
 
-int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_platform&)> const& prepare)
+int run_window(std::filesystem::path const& data_dir, room_table const& rooms,
+               std::function<void(sdl_platform&)> const& prepare)
 {
-    // Reminders that fell due while the app was closed show once, at launch.
-    desktop_notifier notifier("Corelyn Dud Azevazo");
-    desktop_reminders reminders(data_dir, [&notifier](notification const& note) { notifier.show(note); });
-    reminders.deliver_due(local_now());
-
     std::string error;
     auto device = sdl_platform::create(asset_directory(), error);
     if (!device) {
         std::cerr << "corelyn: " << error << '\n';
         return 1;
     }
-    // Each training day's reminder goes into the file, and one that falls due while the app runs
-    // shows at once.
-    device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
     sdl_platform& platform = *device;
-    device->add_frame_hook([&reminders, &platform](frame_input&) { reminders.deliver_due(platform.now()); });
+    // A click on a reminder brings the window to the front, minimised or not.
+    desktop_notifier notifier({std::string(notifier_app_name), [&platform] {
+                                   SDL_RestoreWindow(platform.window());
+                                   SDL_RaiseWindow(platform.window());
+                               }});
+    desktop_reminders reminders(data_dir, [&notifier](notification const& note, std::function<void(bool)> answer) {
+        notifier.show(note, std::move(answer));
+    });
+    // Each training day's reminder goes into the file. Reminders that fell due while the app was
+    // closed show once in the first frame, and one that falls due while it runs shows at once;
+    // the service answers in a later frame, so a slow one never holds up the window.
+    device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
+    device->add_frame_hook([&reminders, &notifier, &platform](frame_input&) {
+        notifier.poll();
+        reminders.deliver_due(platform.now());
+    });
     if (prepare) {
         prepare(*device);
     }
     save_store store(data_dir, [&device] { return device->now(); });
-    shell app(*device, store);
+    shell app(*device, store, rooms);
     frame_input input;
     while (run_frame(*device, app, input)) {
     }

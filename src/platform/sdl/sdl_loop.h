@@ -3,29 +3,29 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <string>
 
 #include "core/frame_input.h"
+#include "shell/room.h"
 
 namespace corelyn {
 
 class sdl_platform;
 class shell;
 
-// The app's own directory under the user's data directory, or nothing with error set.
-std::optional<std::filesystem::path> default_data_directory(std::string& error);
-
-// The assets the build laid out beside the executable, else those of the build tree.
+// The window's assets: where CORELYN_ASSET_DIR in the environment points (to try other assets
+// while developing), else the assets/ that the build lays out beside the executable, else the
+// share/corelyn that an install puts beside its bin directory, so an installed tree can move
+// whole. Nothing else: a copy never falls back on the tree it was built in.
 std::filesystem::path asset_directory();
 
 // One frame: gather input, run the core, show what it drew, sleep to the beat. Returns false
 // once the user has asked to quit.
 bool run_frame(sdl_platform& device, shell& app, frame_input& input);
 
-// Opens the window and runs the app until the user closes it. prepare, if given, runs once the
-// platform exists and before the first frame (to add overlays or frame hooks). Returns the
-// process exit code.
-int run_window(std::filesystem::path const& data_dir, std::function<void(sdl_platform&)> const& prepare = {});
+// Opens the window and runs the app, its rooms opening with what rooms gives, until the user closes
+// it. prepare, if given, runs once the platform exists and before the first frame (to add overlays
+// or frame hooks). Returns the process exit code.
+int run_window(std::filesystem::path const& data_dir, room_table const& rooms,
+               std::function<void(sdl_platform&)> const& prepare = {});
 
 }  // namespace corelyn

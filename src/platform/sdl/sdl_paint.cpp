@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <type_traits>
 #include <variant>
 
@@ -74,11 +75,26 @@ bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error)
 std::optional<painter> painter::open(SDL_Renderer* renderer, std::filesystem::path const& asset_dir,
                                      std::string& error)
 {
-    auto text = text_renderer::open(asset_dir / "fonts", error);
+    // Images load when first drawn and a missing one is left out, so a wrong directory would
+    // otherwise show as screens without pictures; every file is looked for now instead.
+    std::filesystem::path const image_dir = asset_dir / "images";
+    for (std::size_t id = 0; id < image_table.size(); ++id) {
+        for (int frame = 0; frame < image_table[id].frames; ++frame) {
+            for (int const scale : built_image_scales) {
+                std::filesystem::path const file = image_dir / image_file_name(static_cast<image>(id), frame, scale);
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(file, ec)) {
+                    error = "cannot find image " + file.string();
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+    auto text = text_renderer::open(font_directory(asset_dir / "fonts", CORELYN_SYSTEM_FONT_DIR), error);
     if (!text) {
         return std::nullopt;
     }
-    return painter(renderer, std::move(*text), asset_dir / "images");
+    return painter(renderer, std::move(*text), image_dir);
 }
 
 void painter::begin(canvas_view const& view)
@@ -151,7 +167,7 @@ SDL_Rect painter::bounds(draw_item const& item) const
                 view_.pixels(static_cast<float>(art.height)) + 2};
     }
     auto const& words = std::get<text_item>(item);
-    text_size const size = text_.measure_block(words.font, words.text);
+    text_size const size = text_.measure_block(number_of(words.font), words.text);
     float const left = words.alignment == align::centre ? static_cast<float>(words.x) - size.width / 2.0F
                                                         : static_cast<float>(words.x);
     return {view_.pixel_x(left) - 2, view_.pixel_y(static_cast<float>(words.y)) - 2,
@@ -187,7 +203,7 @@ void painter::paint(draw_list const& drawing)
             [&](auto const& it) {
                 using item_type = std::decay_t<decltype(it)>;
                 if constexpr (std::is_same_v<item_type, text_item>) {
-                    text(it.font, ink_of(it.tint), it.alignment, static_cast<float>(it.x),
+                    text(number_of(it.font), ink_of(it.tint), it.alignment, static_cast<float>(it.x),
                          static_cast<float>(it.y), it.text);
                 } else {
                     images_.draw(renderer_, view_, it);

@@ -56,8 +56,8 @@ struct box {
 
 class painter {
 public:
-    // Opens the fonts and finds the images under asset_dir; on failure returns nothing and sets
-    // error to a one-line reason.
+    // Opens the fonts (asset_dir's own, else the system's) and finds the images under asset_dir;
+    // on failure returns nothing and sets error to a one-line reason.
     static std::optional<painter> open(SDL_Renderer* renderer, std::filesystem::path const& asset_dir,
                                        std::string& error);
 

@@ -47,4 +47,20 @@ std::optional<std::string> screenshot_camera::shoot(std::filesystem::path const&
     return std::nullopt;
 }
 
+screenshot_writer screenshots_from(std::filesystem::path asset_dir)
+{
+    auto camera = std::make_shared<std::unique_ptr<screenshot_camera>>();
+    return [camera, asset_dir = std::move(asset_dir)](std::filesystem::path const& file, draw_list const& drawing,
+                                                      overlays_showing const& overlays) -> std::optional<std::string> {
+        if (!*camera) {
+            std::string error;
+            *camera = screenshot_camera::open(asset_dir, 1, error);
+            if (!*camera) {
+                return error;
+            }
+        }
+        return (*camera)->shoot(file, drawing, overlays);
+    };
+}
+
 }  // namespace corelyn

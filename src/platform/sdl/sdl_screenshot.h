@@ -9,21 +9,11 @@
 #include <string>
 
 #include "core/drawing.h"
+#include "platform/common/overlays_showing.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_paint.h"
 
 namespace corelyn {
-
-// An integer dialog standing open, as a screenshot shows it: the prompt and the preset entry.
-struct dialog_showing {
-    std::string prompt;
-    int preset;
-};
-
-// What stands over the screen's own drawing.
-struct overlays_showing {
-    std::optional<dialog_showing> dialog;
-};
 
 // Draws frames exactly as the window does, on a canvas-sized surface at a whole pixel scale.
 class screenshot_camera {
@@ -48,5 +38,9 @@ private:
     std::optional<painter> painter_;
     canvas_view view_;
 };
+
+// A writer that draws with a camera at scale 1 on assets in asset_dir, opened at its first shot, so
+// a run that takes no shot never loads fonts or images.
+screenshot_writer screenshots_from(std::filesystem::path asset_dir);
 
 }  // namespace corelyn

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <system_error>
 
 namespace corelyn {
 
@@ -44,7 +45,23 @@ void for_each_line(std::string_view text, Visit visit)
     }
 }
 
+bool holds_every_font(std::filesystem::path const& dir)
+{
+    return std::all_of(font_specs.begin(), font_specs.end(), [&dir](font_spec const& spec) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(dir / spec.file, ec);
+    });
+}
+
 }  // namespace
+
+std::filesystem::path font_directory(std::filesystem::path const& own_dir, std::filesystem::path const& system_dir)
+{
+    if (!holds_every_font(own_dir) && holds_every_font(system_dir)) {
+        return system_dir;
+    }
+    return own_dir;
+}
 
 std::optional<text_renderer> text_renderer::open(std::filesystem::path const& font_dir, std::string& error)
 {
@@ -66,7 +83,7 @@ std::optional<text_renderer> text_renderer::open(std::filesystem::path const& fo
 
 TTF_Font* text_renderer::font_at(int font) const
 {
-    assert(font >= 0 && font < font_count && "text names a font the app does not have");
+    assert(font >= 0 && static_cast<std::size_t>(font) < font_count && "text names a font the app does not have");
     return fonts_[static_cast<std::size_t>(font)].get();
 }
 

@@ -26,14 +26,19 @@ struct font_spec {
 // Large numbers, screen title, labels, body text. The sizes are the largest at which every text
 // the screens draw fits the canvas and stays clear of its neighbours: the body text carries the
 // result paragraphs (one line is 53 characters) and the record rows 30 units apart, the labels
-// carry "100x" centred 65 units left of its exercise badge, the large numbers stand above the
-// set screen's picture 90 units below them.
+// carry "100x" centred 65 units left of its exercise badge's centre, the large numbers stand 180
+// units above the centre of the set screen's picture.
 inline constexpr std::array<font_spec, font_count> font_specs{{
     {"DejaVuSans-Bold.ttf", 88},
     {"DejaVuSans-Bold.ttf", 40},
     {"DejaVuSans.ttf", 28},
     {"DejaVuSans.ttf", 21},
 }};
+
+// Where to open the fonts from: the app's own copy in own_dir where it holds every font, else
+// system_dir where that does (a package takes them from the system's DejaVu package instead of
+// bundling a copy), else own_dir, so that the error names the copy that is missing.
+std::filesystem::path font_directory(std::filesystem::path const& own_dir, std::filesystem::path const& system_dir);
 
 // The width and height of a line of text in canvas units.
 struct text_size {

@@ -1,14 +1,16 @@
 // The web platform's side of the page: the host and the stored file as calls into the page's
-// script (Module.page), and the entry points the page's frame loop calls.
+// script (Module.page), and the app they run.
+#include "platform/web/js_host.h"
+
 #include <emscripten.h>
 
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <variant>
 
-#include "platform/web/web_app.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_fonts.h"
 
@@ -92,7 +94,7 @@ public:
         js_paint_begin(adverts.banner ? 1 : 0, adverts.panel ? 1 : 0);
         for (draw_item const& item : drawing.items) {
             if (auto const* words = std::get_if<text_item>(&item)) {
-                js_paint_text(words->font, words->alignment == align::left ? 1 : 0, words->x, words->y,
+                js_paint_text(number_of(words->font), words->alignment == align::left ? 1 : 0, words->x, words->y,
                               words->tint == colour::white ? 1 : 0, words->text.data(), length_of(words->text));
             } else {
                 auto const& picture = std::get<image_item>(item);
@@ -158,20 +160,10 @@ running_app& running()
     return the_app;
 }
 
-web_app& app()
-{
-    return *running().app;
-}
-
 }  // namespace
-}  // namespace corelyn
 
-extern "C" {
-
-// Tells the page the images, fonts and advert boxes, then makes the app; its first frame is the launch.
-EMSCRIPTEN_KEEPALIVE void corelyn_start(std::uint32_t seed)
+void start_page_app(room_table const& rooms, std::uint32_t seed)
 {
-    using namespace corelyn;
     for (image_info const& art : image_table) {
         js_define_image(static_cast<int>(art.id), std::string(art.name).c_str(), art.frames, art.width, art.height);
     }
@@ -180,22 +172,17 @@ EMSCRIPTEN_KEEPALIVE void corelyn_start(std::uint32_t seed)
     }
     for (auto const& [name, box] : {std::pair{"banner", banner_box}, std::pair{"panel", panel_box},
                                     std::pair{"close", close_box}, std::pair{"action", action_box}}) {
-        js_define_advert_box(name, box.x, box.y, box.width, box.height);
+        js_define_advert_box(name, box.left(), box.top(), box.width(), box.height());
     }
     auto files = std::make_shared<browser_file_system>(std::filesystem::path("/") / store_file_name,
                                                        std::make_unique<page_storage>());
-    running().app = std::make_unique<web_app>(running().host, std::move(files), seed);
+    running().app = std::make_unique<web_app>(running().host, rooms, std::move(files), seed);
 }
 
-EMSCRIPTEN_KEEPALIVE void corelyn_advance(int frames) { corelyn::app().advance(frames); }
-
-EMSCRIPTEN_KEEPALIVE void corelyn_press(int x, int y) { corelyn::app().press({x, y}); }
-
-EMSCRIPTEN_KEEPALIVE int corelyn_key(char const* name) { return corelyn::app().key(name) ? 1 : 0; }
-
-EMSCRIPTEN_KEEPALIVE void corelyn_answer(int request, int confirmed, double number)
+web_app& page_app()
 {
-    corelyn::app().answer(request, confirmed != 0, number);
+    assert(running().app && "the page starts the app before it runs frames");
+    return *running().app;
 }
 
-}  // extern "C"
+}  // namespace corelyn

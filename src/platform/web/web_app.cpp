@@ -12,12 +12,12 @@ constexpr char const* store_directory = "/";
 
 }  // namespace
 
-web_app::web_app(web_host& host, std::shared_ptr<file_system> files, std::uint32_t seed,
-                 house_ads::clock ads_clock)
+web_app::web_app(web_host& host, room_table const& rooms, std::shared_ptr<file_system> files,
+                 std::uint32_t seed, house_ads::clock ads_clock)
     : host_(host),
       device_(host, std::move(ads_clock)),
       store_(store_directory, std::move(files), [this] { return device_.now(); }),
-      app_(device_, store_)
+      app_(device_, store_, rooms)
 {
     app_.seed(seed);
 }

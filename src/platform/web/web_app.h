@@ -18,8 +18,9 @@ namespace corelyn {
 
 class web_app {
 public:
-    // The store keeps "savedata.ini" through files; seed seeds every random choice.
-    web_app(web_host& host, std::shared_ptr<file_system> files, std::uint32_t seed,
+    // The shell opens its rooms from rooms; the store keeps "savedata.ini" through files; seed
+    // seeds every random choice.
+    web_app(web_host& host, room_table const& rooms, std::shared_ptr<file_system> files, std::uint32_t seed,
             house_ads::clock ads_clock = std::chrono::steady_clock::now);
 
     // Runs the frames that fell due since the last call. Only the last of them gets what the page

@@ -7,7 +7,7 @@
 #include "core/date_time.h"
 #include "core/drawing.h"
 #include "core/platform.h"
-#include "platform/desktop/house_ads.h"
+#include "platform/common/house_ads.h"
 
 namespace corelyn {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/desktop/system_browser.h"
+#include "platform/common/web_address.h"
 #include "shell/links.h"
 
 namespace corelyn {
@@ -60,7 +60,7 @@ void web_platform::press(point p)
 bool web_platform::key(std::string_view name)
 {
     if (name == "Escape" && ads_.look().panel) {
-        ads_.press(point{close_box.x + close_box.width / 2, close_box.y + close_box.height / 2});
+        ads_.press(close_box.centre());
         return true;
     }
     return false;

@@ -9,8 +9,8 @@
 
 #include "core/frame_input.h"
 #include "core/platform.h"
-#include "platform/desktop/house_ads.h"
-#include "platform/desktop/web_share.h"
+#include "platform/common/house_ads.h"
+#include "platform/common/web_share.h"
 #include "platform/web/web_host.h"
 
 namespace corelyn {

@@ -1,5 +1,5 @@
 // Reads the save file and the files named on the command line for the backup and export tools.
-#include "platform/desktop/store_commands.h"
+#include "app/store_commands.h"
 
 #include <array>
 #include <fstream>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <variant>
 
-#include "platform/desktop/backup.h"
-#include "platform/desktop/history_export.h"
+#include "backup/backup.h"
+#include "backup/history_export.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 #include "store/save_store.h"

@@ -1,6 +1,6 @@
 // The house adverts' states: the interstitial loads, becomes ready after a while, shows once and
 // closes; presses on the panel and the banner are the adverts' own.
-#include "platform/desktop/house_ads.h"
+#include "platform/common/house_ads.h"
 
 namespace corelyn {
 

@@ -1,5 +1,5 @@
 // Turns the store's document into a JSON backup and back, checking every field of a backup first.
-#include "platform/desktop/backup.h"
+#include "backup/backup.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/number_text.h"
 #include "store/ini_text.h"
 #include "store/keys.h"
 #include "store/save_store.h"

@@ -1,4 +1,4 @@
-// The advertising service on a desktop without the phone's advert SDK: house adverts for the full
+// The advertising service where the phone's advert SDK is missing: house adverts for the full
 // version, a banner strip and one interstitial panel, as logic that a window only has to draw.
 #pragma once
 
@@ -9,40 +9,24 @@
 
 #include "core/drawing.h"
 #include "core/frame_input.h"
+#include "core/geometry.h"
 #include "core/platform.h"
 
 namespace corelyn {
 
-// A rectangle of the canvas, in canvas units; its right and bottom edges lie outside it.
-struct ad_box {
-    int x;
-    int y;
-    int width;
-    int height;
-
-    constexpr int right() const { return x + width; }
-    constexpr int bottom() const { return y + height; }
-    constexpr bool holds(point p) const { return p.x >= x && p.x < right() && p.y >= y && p.y < bottom(); }
-};
-
 // The banner spans the top of the canvas and ends well above the header line at y = 230, the
 // highest text of any screen; no tap band starts above y = 400.
-inline constexpr ad_box banner_box{0, 0, canvas_width, 110};
+inline constexpr rect banner_box = rect_at(0, 0, canvas_width, 110);
 inline constexpr int header_line_top = 230;
-static_assert(banner_box.bottom() < header_line_top, "the banner covers no text of any screen");
+static_assert(banner_box.y.last < header_line_top, "the banner covers no text of any screen");
 
 // The interstitial covers the whole canvas; of it only these two boxes act.
-inline constexpr ad_box panel_box{0, 0, canvas_width, canvas_height};
-inline constexpr ad_box close_box{canvas_width - 110, 10, 100, 100};
-inline constexpr ad_box action_box{100, 740, 440, 96};
+inline constexpr rect panel_box = rect_at(0, 0, canvas_width, canvas_height);
+inline constexpr rect close_box = rect_at(canvas_width - 110, 10, 100, 100);
+inline constexpr rect action_box = rect_at(100, 740, 440, 96);
 
-constexpr bool boxes_overlap(ad_box a, ad_box b)
-{
-    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
-}
-static_assert(!boxes_overlap(close_box, action_box), "a press on the panel closes it or acts, never both");
-static_assert(close_box.right() <= canvas_width && action_box.bottom() <= canvas_height,
-              "the panel's buttons lie on the canvas");
+static_assert(!close_box.overlaps(action_box), "a press on the panel closes it or acts, never both");
+static_assert(panel_box.contains(close_box) && panel_box.contains(action_box), "the panel's buttons lie on the canvas");
 
 // What the window shows of the adverts; a change of it means the canvas must be drawn again.
 struct house_ads_look {

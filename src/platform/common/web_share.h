@@ -1,4 +1,4 @@
-// The social network on a desktop without its SDK: the feed dialog becomes the network's web share
+// The social network where its SDK is missing: the feed dialog becomes the network's web share
 // page, opened in the browser.
 #pragma once
 
@@ -10,6 +10,9 @@
 #include "core/platform.h"
 
 namespace corelyn {
+
+// Where a platform without the social network's SDK shares a post: the network's web share page.
+inline constexpr std::string_view social_share_page = "https://www.facebook.com/sharer/sharer.php";
 
 // Writes every byte other than the unreserved characters of RFC 3986 (letters, digits, "-", ".",
 // "_", "~") as "%XX", so the text can only ever be one value of an address's query.

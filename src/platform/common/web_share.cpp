@@ -1,5 +1,5 @@
 // Builds the web share page's address from the post, every value percent-encoded.
-#include "platform/desktop/web_share.h"
+#include "platform/common/web_share.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/backup.h"
+#include "backup/backup.h"
 
 namespace corelyn::history {
 
@@ -20,13 +20,6 @@ struct row {
 // One row per training day, in order: every day from 0 below "Day", up to the most days a backup
 // holds, and every other day the store has entries for (a history edited by hand).
 std::vector<row> rows(backup::contents const& values);
-
-// The store keeps each day's sum of sit-ups but not the progress code the day was trained at, so
-// the level is reconstructed: the sequence of codes whose plan sums are the days' sums and that
-// needs the fewest changes outside the feedback rule (a new start or the settings), then the
-// fewest level changes. The first day starts from a fitness test code, and the stored "Progress"
-// (where valid) is where the last day led. A day whose sum no code has constrains nothing.
-std::vector<int> infer_levels(std::vector<std::optional<double>> const& sums, std::optional<double> progress);
 
 // "day,date,sit-ups" and a line per row (CRLF, as RFC 4180 has it). A date the app wrote
 // (day/month/year) becomes ISO 8601, which no spreadsheet reads with day and month swapped.

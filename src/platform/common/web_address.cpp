@@ -1,0 +1,32 @@
+// The scheme test for the addresses a browser may be asked to open, case as the address has it.
+#include "platform/common/web_address.h"
+
+#include <algorithm>
+
+namespace corelyn {
+namespace {
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               auto const lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(a) == lower(b);
+           });
+}
+
+}  // namespace
+
+bool is_web_address(std::string_view address)
+{
+    for (std::string_view const scheme : {std::string_view("https://"), std::string_view("http://")}) {
+        if (starts_with_ignoring_case(address, scheme) && address.size() > scheme.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace corelyn

@@ -1,0 +1,12 @@
+// Which addresses the app hands to a browser: absolute http and https addresses, nothing else.
+#pragma once
+
+#include <string_view>
+
+namespace corelyn {
+
+// True for an absolute http or https address: the only kind a browser is asked to open, since an
+// opener also takes file names and options.
+bool is_web_address(std::string_view address);
+
+}  // namespace corelyn
