@@ -303,10 +303,12 @@ function scriptLines(script) {
   return script.split('\n').map((line) => line.trim()).filter((line) => line !== '' && !line.startsWith('#'));
 }
 
-// Opens the app in a new tab of browser. A script's clock lines before its first frame set the
+// Opens the app in a new tab of browser, in a profile of its own. A script's clock lines before its first frame set the
 // clock at launch; its first frame must be a wait, since the launch runs as the page starts.
 async function openApp(browser, url, options = {}) {
-  const page = await browser.newPage();
+  // A context of its own, so no other test's storage is in its way.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   await page.emulateTimezone('UTC');
   await page.setViewport(options.viewport ?? { width: 640, height: 960, deviceScaleFactor: 1 });
   if (options.userAgent) {
@@ -329,6 +331,7 @@ async function openApp(browser, url, options = {}) {
     await options.beforeLoad(page);
   }
   const app = new AppPage(page, options);
+  app.close = () => context.close();
   await page.goto(url);
   await app.booted();
   return app;
