@@ -4,7 +4,6 @@
 const { createRequire } = require('node:module');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 
@@ -24,40 +23,20 @@ const paths = {
 const saveFileKey = 'corelyn/dud-azevazo/savedata.ini';
 const framePeriodMs = 1000 / 30;
 
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-  '.woff2': 'font/woff2',
-  '.wav': 'audio/wav',
-};
-
-// A static server for the directories given by URL prefix ("/" for the site), on a free port.
+// Serves directories by URL prefix ({ '/': site }) from a server process of its own, on a free port.
 function serve(roots) {
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, 'http://localhost');
-    const prefix = Object.keys(roots).filter((p) => url.pathname.startsWith(p)).sort((a, b) => b.length - a.length)[0];
-    let relative = decodeURIComponent(url.pathname.slice(prefix.length));
-    if (relative === '' || relative.endsWith('/')) {
-      relative += 'index.html';
-    }
-    const file = path.join(roots[prefix], path.normalize(`/${relative}`));
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
+  const server = childProcess.spawn(process.execPath,
+    [path.join(__dirname, 'static_server.cjs'), ...Object.entries(roots).map(([prefix, dir]) => `${prefix}=${dir}`)],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      if (said.includes('\n')) {
+        resolve({ url: said.trim(), close: () => server.kill() });
       }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-      response.end(body);
     });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() });
-    });
+    server.on('exit', (code) => reject(new Error(`the site's server ended with ${code}`)));
   });
 }
 

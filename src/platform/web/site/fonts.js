@@ -1,25 +1,12 @@
-// The app's two faces, DejaVu Sans and DejaVu Sans Bold (subset to the characters the app shows),
-// and the line metrics the window's text renderer gives them, so a text stands where it stands there.
+// The line metrics the window's text renderer gives the app's two faces, DejaVu Sans and DejaVu
+// Sans Bold (subset to the characters the app shows, and loaded as the page starts), so a text
+// stands where it stands there.
 const family = 'CorelynSans';
 
 // DejaVu's ascender and line height in font units of its 2048-unit em (its "hhea" table). The
 // window rounds both up to whole pixels at the font's pixel size, and so does the page.
 const ascender = 1901 / 2048;
 const lineHeight = 2384 / 2048;
-
-export function loadFaces(base) {
-  const faces = [
-    new FontFace(family, `url(${base}sans.woff2) format("woff2")`, { weight: '400' }),
-    new FontFace(family, `url(${base}sans-bold.woff2) format("woff2")`, { weight: '700' }),
-  ];
-  return Promise.all(
-    faces.map((face) =>
-      face.load().then((loaded) => {
-        document.fonts.add(loaded);
-      }),
-    ),
-  );
-}
 
 // One of the app's fonts at a pixel size: what a 2D context is set to, and where lines stand.
 export function fontAt(bold, pixelSize) {

@@ -12,11 +12,13 @@ export function builtScaleFor(scale) {
 }
 
 export class Images {
-  constructor(base, onReady) {
+  // files: the fetches already under way, by file name; pictures: pictures loading, by file name.
+  constructor(base, onReady = () => {}, files = new Map(), pictures = new Map()) {
     this.base = base;
     this.onReady = onReady;
     this.table = [];
-    this.files = new Map();
+    this.files = files;
+    this.pictures = pictures;
     this.frames = new Map();
     this.scale = 0;
   }
@@ -38,6 +40,20 @@ export class Images {
   prefetch(stems, scale) {
     for (const stem of stems) {
       this.fetch(this.fileFor(stem, scale));
+    }
+  }
+
+  // Starts loading the named frames as pictures, which the first frame draws as they are: a small
+  // picture decoded where it is first drawn is on the canvas sooner than one decoded elsewhere.
+  preload(stems, scale) {
+    for (const stem of stems) {
+      const file = this.fileFor(stem, scale);
+      const picture = new Image();
+      this.pictures.set(file, new Promise((resolve, reject) => {
+        picture.onload = () => resolve(picture);
+        picture.onerror = reject;
+      }));
+      picture.src = file;
     }
   }
 
@@ -90,8 +106,10 @@ export class Images {
     const width = Math.max(1, Math.round(art.width * scale));
     const height = Math.max(1, Math.round(art.height * scale));
     try {
-      const blob = await this.fetch(this.fileFor(this.stem(id, frameNumber), scale));
-      let bitmap = await createImageBitmap(blob);
+      const file = this.fileFor(this.stem(id, frameNumber), scale);
+      const loaded = this.pictures.get(file);
+      this.pictures.delete(file);
+      let bitmap = await (loaded ?? this.fetch(file).then((blob) => createImageBitmap(blob)));
       if (bitmap.width !== width || bitmap.height !== height) {
         const resized = document.createElement('canvas');
         resized.width = width;
@@ -99,7 +117,7 @@ export class Images {
         const context = resized.getContext('2d');
         context.imageSmoothingQuality = 'high';
         context.drawImage(bitmap, 0, 0, width, height);
-        bitmap.close();
+        bitmap.close?.();
         bitmap = resized;
       }
       made.bitmap = bitmap;

@@ -1,8 +1,8 @@
-// Starts the app on the page: fetches the module, the fonts and the first screen's images at once,
-// sizes the canvas to the viewport, wires presses, keys and the dialog to the app, and runs the loop.
+// Starts the app on the page: compiles the module and loads the fonts the page carries, sizes the
+// canvas to the viewport, wires presses, keys and the dialog to the app, and runs the loop.
+import { carried, compiled, loadFaces, whenHad } from './carried.js';
 import createModule from './corelyn.js';
 import { IntegerDialog } from './dialog.js';
-import { loadFaces } from './fonts.js';
 import { FrameLoop } from './frame_loop.js';
 import { Images } from './images.js';
 import { Painter } from './painter.js';
@@ -24,10 +24,7 @@ function currentView() {
   };
 }
 
-const start = currentView();
 const images = new Images('images/', () => painter.show());
-images.prefetch(JSON.parse(document.getElementById('first-images').textContent), start.view.scale);
-const faces = loadFaces('fonts/');
 const sound = new Sound('snd_click.wav');
 const services = new Services();
 
@@ -60,22 +57,30 @@ const page = {
 };
 window.corelyn = page;
 
-const module = await createModule({ page });
-page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
-  module._corelyn_answer(request, confirmed ? 1 : 0, number),
-);
+// The first frame's images, which the page's head began to fetch.
+images.preload(JSON.parse(document.currentScript.dataset.firstImages), currentView().view.scale);
+const faces = loadFaces('CorelynSans', [['font-sans', '400'], ['font-sans-bold', '700']]);
+const wasm = compiled(carried('module-bytes'));
 
-const seed = crypto.getRandomValues(new Uint32Array(1))[0];
-module._corelyn_start(seed);
-await faces;
+// Runs once the module and the faces are had; where they are had at once, before the page is shown.
+function start(module) {
+  page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
+    module._corelyn_answer(request, confirmed ? 1 : 0, number),
+  );
+  module._corelyn_start(crypto.getRandomValues(new Uint32Array(1))[0]);
+  resize();
+  window.addEventListener('resize', resize);
+  watchRatio();
+  wireInput(module);
+  page.loop = new FrameLoop((frames) => module._corelyn_advance(frames));
+  page.loop.start();
+}
 
 function resize() {
   const { ratio, view } = currentView();
   document.documentElement.style.setProperty('--unit', `${view.width / ratio / 640}px`);
   painter.resize(view, ratio);
 }
-resize();
-window.addEventListener('resize', resize);
 // A page moved to a screen of another pixel ratio gets no resize event, only this.
 function watchRatio() {
   matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
@@ -83,30 +88,43 @@ function watchRatio() {
     watchRatio();
   }, { once: true });
 }
-watchRatio();
 
-canvas.addEventListener('pointerdown', (event) => {
-  // A mouse presses with its main button; touches and pens report that button too.
-  if (event.button !== 0) {
-    return;
-  }
-  event.preventDefault();
-  sound.unlock();
-  const box = canvas.getBoundingClientRect();
-  const at = canvasPoint((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
-  if (at) {
-    module._corelyn_press(at.x, at.y);
-  }
-});
-
-window.addEventListener('keydown', (event) => {
-  if (page.dialog.isOpen() || event.repeat) {
-    return;
-  }
-  if (module.ccall('corelyn_key', 'number', ['string'], [event.key]) !== 0) {
+function wireInput(module) {
+  canvas.addEventListener('pointerdown', (event) => {
+    // A mouse presses with its main button; touches and pens report that button too.
+    if (event.button !== 0) {
+      return;
+    }
     event.preventDefault();
-  }
-});
+    sound.unlock();
+    const box = canvas.getBoundingClientRect();
+    const at = canvasPoint((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
+    if (at) {
+      module._corelyn_press(at.x, at.y);
+    }
+  });
+  window.addEventListener('keydown', (event) => {
+    if (page.dialog.isOpen() || event.repeat) {
+      return;
+    }
+    if (module.ccall('corelyn_key', 'number', ['string'], [event.key]) !== 0) {
+      event.preventDefault();
+    }
+  });
+}
 
-page.loop = new FrameLoop((frames) => module._corelyn_advance(frames));
-page.loop.start();
+// The module is instantiated when the loader asks: at once where it was compiled at once, and then
+// the loader has run it by the time it returns.
+const loading = {
+  page,
+  instantiateWasm(imports, receive) {
+    whenHad(wasm, (module) => receive(new WebAssembly.Instance(module, imports), module));
+    return {};
+  },
+};
+const ready = createModule(loading);
+if (loading.calledRun && faces.every((face) => !(face instanceof Promise))) {
+  start(loading);
+} else {
+  Promise.all([ready, ...faces]).then(([module]) => start(module));
+}
