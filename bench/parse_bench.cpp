@@ -3,7 +3,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -48,13 +50,84 @@ std::string sections_text(std::size_t size)
     return text;
 }
 
+// One key over and over: every line but the first repeats it.
+std::string same_key_text(std::size_t size)
+{
+    std::string text = "[s]\n";
+    while (text.size() < size) {
+        text += "a=\n";
+    }
+    return text;
+}
+
+// One empty section name over and over.
+std::string same_section_text(std::size_t size)
+{
+    std::string text;
+    while (text.size() < size) {
+        text += "[\n";
+    }
+    return text;
+}
+
+// The index's hash of an 8-byte key in the first section, undone: the key whose hash is h.
+std::uint64_t inverse_multiply(std::uint64_t odd)
+{
+    std::uint64_t inverse = odd;
+    for (int i = 0; i < 6; ++i) {
+        inverse *= 2 - odd * inverse;
+    }
+    return inverse;
+}
+
+std::uint64_t key_word_of_hash(std::uint64_t h)
+{
+    constexpr std::uint64_t odd = 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 33;
+    h *= inverse_multiply(0xC4CEB9FE1A85EC53ULL);
+    h ^= h >> 33;
+    h *= inverse_multiply(0xFF51AFD7ED558CCDULL);
+    h ^= h >> 33;
+    h ^= 0xD6E8FEB86659FD93ULL;
+    h ^= h >> 32;
+    h *= inverse_multiply(odd);
+    return h ^ (8 * odd);
+}
+
+bool is_key_byte(unsigned char c, bool first)
+{
+    return c > 0x20 && c != 0x7F && c != '=' && !(first && (c == '[' || c == ';' || c == '#'));
+}
+
+// Keys chosen against the index's hash so that every one of them starts its search in the same slot.
+std::string crafted_text(std::size_t size)
+{
+    std::string text = "[c]\n";
+    for (std::uint64_t n = 0; text.size() < size; ++n) {
+        std::uint64_t const word = key_word_of_hash(n);
+        char key[8];
+        std::memcpy(key, &word, 8);
+        bool valid = true;
+        for (int i = 0; i < 8; ++i) {
+            valid = valid && is_key_byte(static_cast<unsigned char>(key[i]), i == 0);
+        }
+        if (valid) {
+            text.append(key, 8);
+            text += "=1\n";
+        }
+    }
+    return text;
+}
+
 struct shape {
     char const* name;
     std::string (*make)(std::size_t);
 };
 
-constexpr shape shapes[] = {{"history", history_text}, {"sections", sections_text}};
-constexpr std::size_t sizes[] = {1 * megabyte, 50 * megabyte};
+// The realistic history comes first: every other shape's time is given as a multiple of its time.
+constexpr shape shapes[] = {{"history", history_text}, {"sections", sections_text}, {"crafted", crafted_text},
+                            {"a=", same_key_text},     {"[", same_section_text}};
+constexpr std::size_t sizes[] = {1 * megabyte, 64 * megabyte};
 
 std::string label(shape const& s, std::size_t size)
 {
@@ -153,6 +226,7 @@ int main(int argc, char** argv)
     fs::create_directory(directory);
     struct subject {
         std::string name;
+        std::size_t size;
         std::string text;
         fs::path file;
     };
@@ -161,6 +235,7 @@ int main(int argc, char** argv)
         for (std::size_t const size : sizes) {
             auto made = std::make_unique<subject>();
             made->name = label(s, size);
+            made->size = size;
             made->text = s.make(size);
             made->file = directory / (made->name + ".ini");
             posix_file_system files;
@@ -178,13 +253,20 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // Each shape against the realistic history of the same size, parsed in the same run.
     for (auto const& s : subjects) {
         auto const rate = reporter.bytes_per_second.find("parse/" + s->name);
+        if (rate == reporter.bytes_per_second.end()) {
+            continue;  // left out by --benchmark_filter
+        }
+        auto const anchor = reporter.bytes_per_second.find("parse/" + label(shapes[0], s->size));
         std::optional<double> const peak = peak_bytes_of_parsing(s->file);
         double const megabytes = static_cast<double>(s->text.size()) / megabyte;
-        std::printf("parse %-12s %6.1f MB: %7.1f MB/s, peak memory %5.2f bytes per byte of file\n",
-                    s->name.c_str(), megabytes,
-                    rate == reporter.bytes_per_second.end() ? 0.0 : rate->second / megabyte,
+        std::printf("parse %-14s %5.1f MB: %7.1f MB/s", s->name.c_str(), megabytes, rate->second / megabyte);
+        if (anchor != reporter.bytes_per_second.end()) {
+            std::printf(", %5.2f x the history's time", anchor->second / rate->second);
+        }
+        std::printf(", peak memory %5.2f bytes per byte of file\n",
                     peak ? *peak / static_cast<double>(s->text.size()) : 0.0);
     }
     std::error_code ignored;

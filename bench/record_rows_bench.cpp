@@ -77,16 +77,17 @@ private:
     std::unique_ptr<save_store> store_;
 };
 
-// The drawing state a page draws into, as the shell keeps it for one frame.
+// The drawing state a page draws into, as the shell keeps it from frame to frame.
 struct frame_canvas {
-    explicit frame_canvas(history_file& file) : out(list, current, vars, store_reader(file.store()))
-    {
-        vars.daysfollowed = file.days();
-    }
+    explicit frame_canvas(history_file& file) : store(file.store()) { vars.daysfollowed = file.days(); }
+    // The canvas of one frame, drawing over the items of the frame before.
+    canvas next() { return canvas(list, current, vars, store_reader(store)); }
+    store_reader reader() { return store_reader(store); }
+
+    save_store& store;
     draw_list list;
     colour current = colour::black;
     globals vars;
-    canvas out;
 };
 
 page_rows read_rows(store_reader const& reader, double days)
@@ -118,8 +119,8 @@ void rows_every_frame(benchmark::State& state, history_file* file)
 {
     frame_canvas frame(*file);
     for (auto _ : state) {
-        frame.list.items.clear();
-        draw_rows(frame.out, read_rows(frame.out.store, frame.vars.daysfollowed));
+        canvas out = frame.next();
+        draw_rows(out, read_rows(frame.reader(), frame.vars.daysfollowed));
         benchmark::DoNotOptimize(frame.list.items.data());
     }
 }
@@ -128,22 +129,10 @@ void rows_every_frame(benchmark::State& state, history_file* file)
 void rows_once_on_creation(benchmark::State& state, history_file* file)
 {
     frame_canvas frame(*file);
-    page_rows const rows = read_rows(frame.out.store, frame.vars.daysfollowed);
+    page_rows const rows = read_rows(frame.reader(), frame.vars.daysfollowed);
     for (auto _ : state) {
-        frame.list.items.clear();
-        draw_rows(frame.out, rows);
-        benchmark::DoNotOptimize(frame.list.items.data());
-    }
-}
-
-// The whole of page 2's drawing as the app ships it, for scale.
-void page_draw_as_shipped(benchmark::State& state, history_file* file)
-{
-    frame_canvas frame(*file);
-    record_page const page(2);
-    for (auto _ : state) {
-        frame.list.items.clear();
-        page.on_draw(frame.out);
+        canvas out = frame.next();
+        draw_rows(out, rows);
         benchmark::DoNotOptimize(frame.list.items.data());
     }
 }
@@ -183,9 +172,9 @@ void whole_frame_on_page_2(benchmark::State& state, history_file* file)
 void report_outside_edit(history_file& file)
 {
     frame_canvas frame(file);
-    page_rows const on_creation = read_rows(frame.out.store, frame.vars.daysfollowed);
+    page_rows const on_creation = read_rows(frame.reader(), frame.vars.daysfollowed);
     file.write("edited outside");
-    page_rows const now = read_rows(frame.out.store, frame.vars.daysfollowed);
+    page_rows const now = read_rows(frame.reader(), frame.vars.daysfollowed);
     bool const every_frame_shows = now[0].date == "edited outside";
     bool const once_shows = on_creation[0].date == "edited outside";
     file.write(std::nullopt);
@@ -210,7 +199,6 @@ int main(int argc, char** argv)
     constexpr variant variants[] = {
         {"rows_every_frame", rows_every_frame},
         {"rows_once_on_creation", rows_once_on_creation},
-        {"page_draw_as_shipped", page_draw_as_shipped},
         {"whole_frame_on_page_2", whole_frame_on_page_2},
     };
     // Interleaved, so that both ways see the same state of a shared, noisy machine.
@@ -229,15 +217,14 @@ int main(int argc, char** argv)
         std::string const days = std::to_string(file->days()) + "_days";
         auto const every = reporter.microseconds("rows_every_frame/" + days);
         auto const once = reporter.microseconds("rows_once_on_creation/" + days);
-        auto const page = reporter.microseconds("page_draw_as_shipped/" + days);
         auto const frame = reporter.microseconds("whole_frame_on_page_2/" + days);
-        if (every && once && page && frame) {
+        if (every && once && frame) {
             // At 30 frames a second a frame lasts 33,333 us.
             std::printf(
                 "%s: rows every frame %.2f us, once on creation %.2f us, ratio %.1f, difference %.2f us "
-                "(%.3f %% of a frame); page 2 drawn as shipped %.2f us; a whole frame on page 2 %.2f us\n",
+                "(%.3f %% of a frame); a whole frame on page 2 as shipped %.2f us\n",
                 days.c_str(), *every, *once, *every / *once, *every - *once,
-                (*every - *once) / 33333.0 * 100.0, *page, *frame);
+                (*every - *once) / 33333.0 * 100.0, *frame);
         }
     }
     report_outside_edit(short_history);

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/date_time.h"
 #include "app/store_commands.h"
+#include "core/date_time.h"
+#include "core/quoted_text.h"
 #include "store/ini_text.h"
 #include "store/keys.h"
 #include "store/save_store.h"
@@ -130,7 +131,8 @@ TEST_P(backup_round_trip, restores_every_value_exactly)
     // The same backup comes out again, so nothing was lost or added on the way.
     command_result const again = run(store_command::export_backup, restored.path(), "-");
     EXPECT_EQ(again.out, read_text(file));
-    EXPECT_EQ(files_in(restored.path()), std::vector<std::string>{std::string(store_file_name)});
+    EXPECT_EQ(files_in(restored.path()),
+              (std::vector<std::string>{std::string(store_file_name), std::string(store_lock_name)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(days, backup_round_trip, ::testing::Values(0, 1, 1000),
@@ -195,8 +197,8 @@ TEST_P(backup_refused, with_its_line_and_field_and_the_store_unchanged)
 
     command_result const result = run(store_command::import_backup, dir.path(), file.string());
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.err,
-              "corelyn: " + file.string() + ": " + GetParam().message + "; the save file is unchanged\n");
+    EXPECT_EQ(result.err, "corelyn: " + quoted_excerpt(file.string()) + ": " + GetParam().message +
+                              "; the save file is unchanged\n");
     EXPECT_EQ(read_text(store_file), before);
     EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"backup.json", std::string(store_file_name)}));
 }
@@ -243,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 5: days[0].day: 1.5 is not a whole number"},
         bad_backup{"huge_day", with_days("    {\"day\": 1e300}"),
                    "line 5: days[0].day: 1e+300 is larger than 9007199254740992"},
+        bad_backup{"day_past_what_a_real_holds", with_days("    {\"day\": 9007199254740993}"),
+                   "line 5: days[0].day: 9007199254740993 cannot be held exactly by a real number: it would "
+                   "read as 9007199254740992"},
+        bad_backup{"day_past_what_a_real_holds_with_a_point", with_days("    {\"day\": 9007199254740993.0}"),
+                   "line 5: days[0].day: 9007199254740993.0 cannot be held exactly by a real number: it would "
+                   "read as 9007199254740992"},
+        bad_backup{"day_a_hair_above_whole", with_days("    {\"day\": 2.00000000000000000001}"),
+                   "line 5: days[0].day: 2.00000000000000000001 cannot be held exactly by a real number: it "
+                   "would read as 2"},
+        bad_backup{"total_just_past_what_a_real_holds", head + "  \"total\": 9007199254740993\n}",
+                   "line 4: total: 9007199254740993 cannot be held exactly by a real number: it would read as "
+                   "9007199254740992"},
         bad_backup{"day_as_text", with_days("    {\"day\": \"0\"}"), "line 5: days[0].day: must be a number"},
         bad_backup{"day_twice", with_days("    {\"day\": 4},\n    {\"day\": 4.0}"),
                    "line 6: days[1].day: day 4 appears twice"},
@@ -279,9 +293,28 @@ TEST(backup_refused, with_a_100_mb_string)
     }
     command_result const result = run(store_command::import_backup, dir.path(), file.string());
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.err, "corelyn: " + file.string() +
+    EXPECT_EQ(result.err, "corelyn: " + quoted_excerpt(file.string()) +
                               ": is larger than 32 MiB, which no backup is; the save file is unchanged\n");
     EXPECT_EQ(read_text(store_file), "[save1]\nDay=1\n");
+}
+
+// Whole numbers a real number holds, however written; fractions and numbers past 2^53, held as the
+// nearest real number as the exports write them.
+TEST(backup_accepted, numbers_a_real_number_holds)
+{
+    auto const read =
+        backup::from_json(head + "  \"total\": 1e300,\n  \"nextworkout\": 46379.1,\n  \"day\": 4.50e1,\n"
+                                 "  \"days\": [{\"day\": 9007199254740992, \"dailytotal\": 0.1},\n"
+                                 "           {\"day\": 12.000, \"dailytotal\": -0}]\n}\n");
+    ASSERT_TRUE(std::holds_alternative<backup::contents>(read)) << std::get<backup::problem>(read).reason;
+    backup::contents const& values = std::get<backup::contents>(read);
+    EXPECT_EQ(values.total, 1e300);
+    EXPECT_EQ(values.nextworkout, 46379.1);
+    EXPECT_EQ(values.day, 45);
+    ASSERT_EQ(values.days.size(), 2U);
+    EXPECT_EQ(values.days[0].day, 12);
+    EXPECT_EQ(values.days[1].day, 9007199254740992.0);
+    EXPECT_EQ(values.days[1].dailytotal, 0.1);
 }
 
 TEST(backup_refused, when_there_are_more_days_than_a_backup_holds)

@@ -169,7 +169,7 @@ private:
         std::filesystem::path const file = data_ / store_file_name;
         for (auto const& entry : std::filesystem::directory_iterator(data_)) {
             std::string const name = entry.path().filename().string();
-            if (name != store_file_name && !temporary_file_owner(name)) {
+            if (name != store_file_name && name != store_lock_name && !temporary_file_owner(name)) {
                 return "a stray file was left: " + name;
             }
         }

@@ -113,13 +113,12 @@ TEST(date_time_calendar, a_real_date_is_one_the_calendar_has)
         civil_date date;
         bool real;
     };
-    for (auto const& c : {date_case{{2024, 2, 29}, true}, date_case{{2023, 2, 29}, false},
-                          date_case{{2000, 2, 29}, true}, date_case{{1900, 2, 29}, false},
-                          date_case{{2026, 4, 30}, true}, date_case{{2026, 4, 31}, false},
-                          date_case{{2026, 12, 31}, true}, date_case{{2026, 13, 1}, false},
-                          date_case{{2026, 0, 1}, false}, date_case{{2026, 1, 0}, false},
-                          date_case{{2026, 1, 287}, false}, date_case{{0, 1, 1}, true},
-                          date_case{{40000, 1, 1}, false}}) {
+    for (auto const& c :
+         {date_case{{2024, 2, 29}, true}, date_case{{2023, 2, 29}, false}, date_case{{2000, 2, 29}, true},
+          date_case{{1900, 2, 29}, false}, date_case{{2026, 4, 30}, true}, date_case{{2026, 4, 31}, false},
+          date_case{{2026, 12, 31}, true}, date_case{{2026, 13, 1}, false}, date_case{{2026, 0, 1}, false},
+          date_case{{2026, 1, 0}, false}, date_case{{2026, 1, 287}, false}, date_case{{0, 1, 1}, true},
+          date_case{{40000, 1, 1}, false}}) {
         EXPECT_EQ(is_real_date(c.date), c.real) << date_name(c.date);
     }
 }

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/rooms.h"
+#include "app_fixture.h"
 #include "platform/replay/replay_driver.h"
 #include "shell/shell.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 #include "store/save_store.h"
-#include "test_support.h"
 #include "training/training_plan.h"
 
 namespace corelyn {
@@ -174,16 +174,6 @@ std::vector<frame_input> training_day()
 // Home to the settings, and hard: a changing write after the day.
 std::vector<frame_input> harder_afterwards() { return {pressing(320, 850), pressing(500, 430)}; }
 
-kind screen_of(shell const& app)
-{
-    for (controller const* c : app.live()) {
-        if (c->what() != kind::oControl && c->what() != kind::share_post) {
-            return c->what();
-        }
-    }
-    return kind::count;
-}
-
 // What a run of frames did: the file and the screen after every frame, and what reached the device.
 struct day_record {
     std::vector<std::optional<std::string>> files;
@@ -193,8 +183,8 @@ struct day_record {
     std::size_t dialogs = 0;
 };
 
-struct day_run {
-    explicit day_run(std::shared_ptr<faulty_files> with) : files(std::move(with)) {}
+struct day_run : testing::app_fixture {
+    explicit day_run(std::shared_ptr<faulty_files> with) : app_fixture(with), files(std::move(with)) {}
 
     void run(std::vector<frame_input> const& frames, day_record& record)
     {
@@ -202,18 +192,14 @@ struct day_run {
             app.run_frame(input);
             record.files.push_back(read_text(store.file()));
             record.last_written.push_back(files->versions().back());
-            record.screens.push_back(screen_of(app));
+            record.screens.push_back(screen());
             ASSERT_FALSE(has_temporaries(dir.path())) << "frame " << app.frame();
         }
         record.notifications = device.notifications.size();
         record.dialogs = device.dialogs.size();
     }
 
-    testing::recording_platform device;
-    testing::scratch_dir dir;
     std::shared_ptr<faulty_files> files;
-    save_store store{dir.path(), files, [this] { return device.clock; }};
-    shell app{device, store, app_rooms};
 };
 
 TEST(day_under_faults, every_step_of_every_write_failing_in_turn_loses_nothing_written_whole)

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Sit <b>up</b> & <a href='file:///etc'>it</a>",
                      "Sit &lt;b&gt;up&lt;/b&gt; &amp; &lt;a href='file:///etc'&gt;it&lt;/a&gt;"},
         service_case{"hangs", {"--hang"}, "Every sit-up counts.", "Every sit-up counts."}),
-    [](auto const& info) { return std::string(info.param.name); });
+    [](auto const& shown) { return std::string(shown.param.name); });
 
 TEST_F(notifier_test, without_a_service_nothing_is_taken)
 {

@@ -183,9 +183,9 @@ TEST_F(opener_fixture, an_address_reaches_the_program_as_one_untouched_argument)
     system_browser browser(program.string());
     for (std::string const& address : {
              "https://a.example/?q=1&r=2#top"s,
-             "https://a.example/ $(touch " + ran + ") `touch " + ran + "`",
-             "https://a.example/;touch " + ran + " | touch " + ran + " && touch " + ran,
-             "https://a.example/\"'\\ *"s,
+             "https://a.example/$(touch${IFS}" + ran + ")`touch${IFS}" + ran + "`",
+             "https://a.example/;touch${IFS}" + ran + "|touch${IFS}" + ran + "&&touch${IFS}" + ran,
+             "https://a.example/\"'\\*"s,
              "HTTP://A.EXAMPLE/Ü"s,
          }) {
         SCOPED_TRACE(address);
@@ -199,7 +199,12 @@ TEST_F(opener_fixture, anything_but_a_web_address_starts_nothing)
 {
     system_browser browser(program.string());
     for (std::string const address : {"", "https://", "--help", "-h https://a.example/", "file:///etc/passwd",
-                                      "javascript:alert(1)", "/usr/bin/id", " https://a.example/"}) {
+                                      "javascript:alert(1)", "/usr/bin/id", " https://a.example/",
+                                      // An opener or a log takes a space or line break as the end
+                                      // of an address, and whatever follows as something else.
+                                      "http://a b", "https://a.example/\nhttps://b.example/",
+                                      "https://a.example/\r\nX-Header: 1", "https://a.example/\t",
+                                      "https://a.example/\x7f", "https://a.example/ "}) {
         SCOPED_TRACE(address);
         EXPECT_FALSE(browser.open(address));
     }

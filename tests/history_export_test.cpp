@@ -126,5 +126,49 @@ TEST(history_chart, marks_each_level_begun_and_escapes_dates)
     EXPECT_EQ(svg.find("<b>"), std::string::npos);
 }
 
+// Dates reach the chart as the save file holds them; what XML cannot hold must not reach the SVG,
+// or readers refuse the whole picture.
+TEST(history_chart, a_date_holds_nothing_that_xml_forbids)
+{
+    std::string const fffd = "\xEF\xBF\xBD";
+    struct date_case {
+        char const* name;
+        std::string date;
+        std::string shown;
+    };
+    for (date_case const& c : std::vector<date_case>{
+             {"noncharacter U+FFFE", "5/3\xEF\xBF\xBE", "5/3" + fffd},
+             {"noncharacter U+FFFF", "\xEF\xBF\xBF", fffd},
+             {"noncharacter U+FDD0", "\xEF\xB7\x90", fffd},
+             {"noncharacter U+10FFFF", "\xF4\x8F\xBF\xBF", fffd},
+             {"stray and overlong bytes", "\xFF\xC0\x80x", fffd + fffd + fffd + "x"},
+             {"a surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+             {"cut short", "5/3\xE2\x9C", "5/3" + fffd + fffd},
+             {"control characters", "a\x1b[b\xC2\x85" "c\x7F", "a [b c "},
+             {"markup", "<b>&\"</b>", "&lt;b&gt;&amp;&quot;&lt;/b&gt;"},
+             {"other text as it is", "Ünïcödé ✓ \xF0\x9F\x92\xAA", "Ünïcödé ✓ \xF0\x9F\x92\xAA"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<history::row> const rows{{0, c.date, 20.0, 1}};
+        std::string const svg = history::to_svg(rows);
+        EXPECT_NE(svg.find("Day 1, " + c.shown + ": 20 sit-ups"), std::string::npos) << svg;
+    }
+}
+
+// A hand-edited day near the largest number: the sum and the scale stay numbers, and the chart
+// is drawn (it once looped for ever, or printed "i.nf").
+TEST(history_chart, sums_past_the_largest_number_have_a_text)
+{
+    std::vector<history::row> const one{{0, std::nullopt, 1.7e308, 1}};
+    std::string const single = history::to_svg(one);
+    EXPECT_EQ(count(single, "<line "), 5U) << "the scale: 0 and three ticks, and the level line";
+    EXPECT_EQ(single.find("nf"), std::string::npos);
+
+    std::vector<history::row> const two{{0, std::nullopt, 1.7e308, 1}, {1, std::nullopt, 1.5e308, 1}};
+    std::string const both = history::to_svg(two);
+    EXPECT_NE(both.find(">2 training days, \u221E sit-ups<"), std::string::npos);
+    EXPECT_EQ(count(both, "<rect x="), 2U);
+}
+
 }  // namespace
 }  // namespace corelyn

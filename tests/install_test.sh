@@ -22,6 +22,7 @@ units=$usr/share/systemd/user
 for file in \
   bin/corelyn \
   share/corelyn/snd_click.wav \
+  share/corelyn/snd_rest_over.wav \
   share/corelyn/fonts/DejaVuSans.ttf \
   share/corelyn/fonts/DejaVuSans-Bold.ttf \
   share/corelyn/fonts/LICENSE \
@@ -78,6 +79,17 @@ if command -v groff > /dev/null; then
   warnings=$(groff -man -ww -z <<< "$man_page" 2>&1)
   [ -z "$warnings" ] || fail "the man page: $warnings"
 fi
+# Dated by the release it describes, with every option of --help and every variable the app reads.
+release_date=$(date -u -d "$(zcat "$usr/share/doc/corelyn/changelog.gz" | grep -m1 '^ -- ' | sed 's/.*>  //')" +%F)
+grep -q "^\.TH CORELYN 1 \"$release_date\"" <<< "$man_page" || fail "the man page is not dated $release_date"
+page_text=$(sed 's/\\-/-/g' <<< "$man_page")
+for option in $("$usr/bin/corelyn" --help | grep -oE '^  (-h, )?--[a-z-]+' | sed 's/^  //; s/^-h, //'); do
+  grep -q -- "$option" <<< "$page_text" || fail "the man page lacks $option"
+done
+environment=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH [^E]/p' <<< "$page_text")
+for variable in HOME DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER $(grep -rhoE 'getenv\("[A-Z_]+"\)' "$source/src" | cut -d'"' -f2); do
+  grep -qE "^\.BR? (.*\<)?$variable\>" <<< "$environment" || fail "the man page's ENVIRONMENT lacks $variable"
+done
 
 grep -qx "ExecStart=$usr/bin/corelyn --deliver-reminders" "$units/corelyn-reminders.service" \
   || fail "the service does not run the installed app: $(grep ExecStart "$units/corelyn-reminders.service")"

@@ -5,27 +5,15 @@
 #include <string>
 
 #include "app/rooms.h"
+#include "app_fixture.h"
 #include "shell/links.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
-#include "test_support.h"
 
 namespace corelyn {
 namespace {
 
-struct menu_test : ::testing::Test {
-    testing::recording_platform device;
-    testing::scratch_dir dir;
-    save_store store{dir.path(), [this] { return device.clock; }};
-    shell app{device, store, app_rooms};
-
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            app.run_frame({});
-    }
-    void press(int x, int y) { app.run_frame({{point{x, y}}}); }
-};
+struct menu_test : ::testing::Test, testing::app_fixture {};
 
 struct band_case {
     int x;
@@ -67,19 +55,17 @@ TEST_F(menu_test, each_band_acts_strictly_inside_its_bounds_on_both_platforms)
         for (auto const& c : band_cases) {
             SCOPED_TRACE("ios " + std::to_string(ios) + " at " + std::to_string(c.x) + "," +
                          std::to_string(c.y));
-            testing::recording_platform fresh;
-            fresh.ios = ios;
-            shell menu{fresh, store, app_rooms};
-            for (int i = 0; i < 16; ++i)
-                menu.run_frame({});
-            menu.run_frame({{point{c.x, c.y}}});
-            EXPECT_EQ(fresh.clicks, 1);
-            EXPECT_EQ(menu.current_room(), c.goes_to.value_or(room::rm_start));
+            testing::app_fixture run;
+            run.device.ios = ios;
+            run.frames(16);
+            run.press(c.x, c.y);
+            EXPECT_EQ(run.device.clicks, 1);
+            EXPECT_EQ(run.app.current_room(), c.goes_to.value_or(room::rm_start));
             if (c.opens) {
-                ASSERT_EQ(fresh.urls.size(), 1U);
-                EXPECT_EQ(fresh.urls[0], address_of(*c.opens, ios));
+                ASSERT_EQ(run.device.urls.size(), 1U);
+                EXPECT_EQ(run.device.urls[0], address_of(*c.opens, ios));
             } else {
-                EXPECT_TRUE(fresh.urls.empty());
+                EXPECT_TRUE(run.device.urls.empty());
             }
         }
     }

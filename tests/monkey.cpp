@@ -59,7 +59,7 @@ file_version version_of(std::filesystem::path const& file)
 }
 
 // Chooses the next event from what the live screen offers: presses mostly inside its bands or on
-// their bounds, waits long enough to arm a screen and now and then to outlast a rest, dialog
+// their bounds, keys, waits long enough to arm a screen and now and then to outlast a rest, dialog
 // answers while one is open, advert statuses, the platform and jumps of the clock.
 class monkey {
 public:
@@ -84,6 +84,9 @@ public:
         }
         if (chance(0.005)) {
             return replay::set_clock{random_time()};
+        }
+        if (chance(0.05)) {
+            return replay::send_key{replay::key_names[pick_index(replay::key_names.size())].key};
         }
         if (chance(0.3)) {
             if (chance(0.003)) {
@@ -447,10 +450,10 @@ std::vector<command> shrink(std::vector<command> events, std::string const& inva
                 }
             }
         }
-        // A press that only clicks still takes its frame, which the arming of what follows counts
-        // on; as a wait of one frame it keeps the timing and can join the waits beside it.
+        // A press or key that only clicks still takes its frame, which the arming of what follows
+        // counts on; as a wait of one frame it keeps the timing and can join the waits beside it.
         for (std::size_t i = 0; i < events.size() && !spent(); ++i) {
-            if (std::holds_alternative<replay::press>(events[i])) {
+            if (std::holds_alternative<replay::press>(events[i]) || std::holds_alternative<replay::send_key>(events[i])) {
                 std::vector<command> candidate = events;
                 candidate[i] = replay::wait_frames{1};
                 shorter = take(candidate) || shorter;

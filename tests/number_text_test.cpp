@@ -101,8 +101,8 @@ std::string shortest_plain_decimal(double value)
         return "0";
     }
     std::array<char, 32> buffer{};
-    auto const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                   std::chars_format::scientific).ptr;
+    auto const end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific).ptr;
     std::string_view const scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     std::size_t const e = scientific.find('e');
     std::string digits;
@@ -156,14 +156,46 @@ TEST(number_text_format, is_the_standard_librarys_shortest_text)
 TEST(number_text_reading, agrees_with_the_standard_librarys_reading)
 {
     // Where a reading library may differ: the ends of the range, subnormals, and partial forms.
-    for (std::string_view const text :
-         {"1e308", "1.7976931348623157e308", "1.7976931348623159e308", "1e309", "4.9e-324", "3e-324",
-          "2.4703282292062328e-324", "2.4703282292062327e-324", "2e-324", "1e-400", "0e-400", "-1e-400",
-          "1e-310", "0.000", "-0", "00012", ".5", "5.", ".", "-.5", "1e", "1e+", "1e-", "e5", "1e5.5",
-          "1..2", "1.2.3", "1_0", "1E3", "1e0400", "1e-0400", "-", "--5", "0x1p3", "infinity", "-nan"}) {
+    for (std::string_view const text : {"1e308",
+                                        "1.7976931348623157e308",
+                                        "1.7976931348623159e308",
+                                        "1e309",
+                                        "4.9e-324",
+                                        "3e-324",
+                                        "2.4703282292062328e-324",
+                                        "2.4703282292062327e-324",
+                                        "2e-324",
+                                        "1e-400",
+                                        "0e-400",
+                                        "-1e-400",
+                                        "1e-310",
+                                        "0.000",
+                                        "-0",
+                                        "00012",
+                                        ".5",
+                                        "5.",
+                                        ".",
+                                        "-.5",
+                                        "1e",
+                                        "1e+",
+                                        "1e-",
+                                        "e5",
+                                        "1e5.5",
+                                        "1..2",
+                                        "1.2.3",
+                                        "1_0",
+                                        "1E3",
+                                        "1e0400",
+                                        "1e-0400",
+                                        "-",
+                                        "--5",
+                                        "0x1p3",
+                                        "infinity",
+                                        "-nan"}) {
         double expected = 0;
         auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
-        bool const reads = error == std::errc{} && end == text.data() + text.size() && std::isfinite(expected);
+        bool const reads =
+            error == std::errc{} && end == text.data() + text.size() && std::isfinite(expected);
         std::optional<double> const got = parse_real(text);
         ASSERT_EQ(got.has_value(), reads) << text;
         if (reads) {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/rooms.h"
+#include "app_fixture.h"
 #include "outreach/share_post.h"
 #include "shell/links.h"
 #include "shell/screen.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
-#include "test_support.h"
 #include "training/training_plan.h"
 
 namespace corelyn {
@@ -24,15 +24,17 @@ namespace {
 // variant and its continue band ends them all and leaves the room, as the real screens do.
 enum class probe_action { share, leave };
 
-constexpr screen_table<probe_action, 2> probe_table{
-    arming::timer_0,
-    {
-        {.image = image::spr_fb, .at = {320, 750}, .band = {.y = between(700, 800)}, .action = probe_action::share},
-        {.image = image::spr_continue,
-         .at = {320, 850},
-         .band = {.y = between(800, 900)},
-         .action = probe_action::leave},
-    }};
+constexpr screen_table<probe_action, 2> probe_table{arming::timer_0,
+                                                    {
+                                                        {.image = image::spr_fb,
+                                                         .at = {320, 750},
+                                                         .band = {.y = between(700, 800)},
+                                                         .action = probe_action::share},
+                                                        {.image = image::spr_continue,
+                                                         .at = {320, 850},
+                                                         .band = {.y = between(800, 900)},
+                                                         .action = probe_action::leave},
+                                                    }};
 
 class share_probe final : public screen<probe_action> {
 public:
@@ -68,20 +70,7 @@ private:
     room leads_to_;
 };
 
-struct outreach_test : ::testing::Test {
-    testing::recording_platform device;
-    testing::scratch_dir dir;
-    save_store store{dir.path(), [this] { return device.clock; }};
-    shell app{device, store, app_rooms};
-
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            app.run_frame({});
-        }
-    }
-    void press(int x, int y) { app.run_frame({{point{x, y}}}); }
-};
+struct outreach_test : ::testing::Test, testing::app_fixture {};
 
 int count_live(shell const& app, kind k)
 {
@@ -129,36 +118,33 @@ constexpr message_case message_cases[] = {
      "I have finished level 8. I have done a total of 300 sit ups in 1 training days."},
     // A hand-edited file never puts a fraction or an exponent into the post.
     {"record_from_a_file_with_fractions", share_variant::record, 0, 1e5 + 0.6, 2.4,
-     "I have done a total of 100001 sit ups in 2 training days."},
+     "I have done a total of 100001 sit ups in 3 training days."},
 };
 
 TEST_F(outreach_test, a_share_press_posts_the_six_fields_in_order_with_the_variants_message)
 {
     for (message_case const& c : message_cases) {
         SCOPED_TRACE(c.name);
-        testing::scratch_dir own_dir;
-        save_store own_store{own_dir.path(), [this] { return device.clock; }};
-        testing::recording_platform fresh;
-        shell day{fresh, own_store, app_rooms};
-        day.run_frame({});
+        testing::app_fixture day;
+        day.app.run_frame({});
         if (c.variant == share_variant::level) {
-            finish_day(day, c.code, c.total, c.days);
+            finish_day(day.app, c.code, c.total, c.days);
         } else {
-            auto s = own_store.open();
+            auto s = day.store.open();
             s.write(keys::total, c.total);
             s.write(keys::day, c.days);
             s.close();
         }
-        day.destroy_all(kind::menu_screen);
-        day.create<share_probe>(c.variant, room::rm_start);
+        day.app.destroy_all(kind::menu_screen);
+        day.app.create<share_probe>(c.variant, room::rm_start);
         for (int i = 0; i < 16; ++i) {
-            day.run_frame({});
+            day.app.run_frame({});
         }
-        day.run_frame({{point{320, 750}}});
+        day.app.run_frame({{point{320, 750}}});
 
-        ASSERT_EQ(fresh.social_network_.dialogs.size(), 1U);
-        EXPECT_EQ(fresh.social_network_.inits, 1);
-        EXPECT_EQ(fresh.social_network_.dialogs[0].kind, "feed");
+        ASSERT_EQ(day.device.social_network_.dialogs.size(), 1U);
+        EXPECT_EQ(day.device.social_network_.inits, 1);
+        EXPECT_EQ(day.device.social_network_.dialogs[0].kind, "feed");
         post_map const expected{
             {"message", c.message},
             {"picture", std::string(share_picture)},
@@ -167,9 +153,9 @@ TEST_F(outreach_test, a_share_press_posts_the_six_fields_in_order_with_the_varia
             {"caption", std::string(share_caption)},
             {"description", "Spend Only Corelyn On Dud Azevazo and Get INSTANT Result!"},
         };
-        EXPECT_EQ(fresh.social_network_.dialogs[0].fields, expected);
+        EXPECT_EQ(day.device.social_network_.dialogs[0].fields, expected);
         // The screen stays the one that handles presses, and clicked once.
-        EXPECT_EQ(fresh.clicks, 1);
+        EXPECT_EQ(day.device.clicks, 1);
     }
 }
 
@@ -177,29 +163,28 @@ TEST_F(outreach_test, requests_add_up_until_one_leaving_press_ends_them_all)
 {
     for (share_variant const v : {share_variant::level, share_variant::record}) {
         SCOPED_TRACE(std::string(name_of(v)));
-        testing::recording_platform fresh;
-        shell screen_app{fresh, store, app_rooms};
-        screen_app.run_frame({});
-        screen_app.destroy_all(kind::menu_screen);
-        screen_app.create<share_probe>(v, room::rm_start);
+        testing::app_fixture screen_app;
+        screen_app.app.run_frame({});
+        screen_app.app.destroy_all(kind::menu_screen);
+        screen_app.app.create<share_probe>(v, room::rm_start);
 
         // Unarmed: the share band only clicks.
-        screen_app.run_frame({{point{320, 750}}});
-        EXPECT_EQ(count_live(screen_app, kind::share_post), 0);
+        screen_app.app.run_frame({{point{320, 750}}});
+        EXPECT_EQ(count_live(screen_app.app, kind::share_post), 0);
         for (int i = 0; i < 15; ++i) {
-            screen_app.run_frame({});
+            screen_app.app.run_frame({});
         }
-        screen_app.run_frame({{point{320, 750}}});
-        screen_app.run_frame({{point{320, 750}}});
-        EXPECT_EQ(count_live(screen_app, kind::share_post), 2);
-        EXPECT_EQ(fresh.social_network_.inits, 2);
-        EXPECT_EQ(fresh.social_network_.dialogs.size(), 2U);
+        screen_app.app.run_frame({{point{320, 750}}});
+        screen_app.app.run_frame({{point{320, 750}}});
+        EXPECT_EQ(count_live(screen_app.app, kind::share_post), 2);
+        EXPECT_EQ(screen_app.device.social_network_.inits, 2);
+        EXPECT_EQ(screen_app.device.social_network_.dialogs.size(), 2U);
 
-        screen_app.run_frame({{point{320, 850}}});
-        EXPECT_EQ(count_live(screen_app, kind::share_post), 0);
-        EXPECT_EQ(screen_app.current_room(), room::rm_start);
-        EXPECT_EQ(fresh.social_network_.dialogs.size(), 2U);
-        EXPECT_EQ(fresh.clicks, 4);
+        screen_app.app.run_frame({{point{320, 850}}});
+        EXPECT_EQ(count_live(screen_app.app, kind::share_post), 0);
+        EXPECT_EQ(screen_app.app.current_room(), room::rm_start);
+        EXPECT_EQ(screen_app.device.social_network_.dialogs.size(), 2U);
+        EXPECT_EQ(screen_app.device.clicks, 4);
     }
 }
 
@@ -214,14 +199,13 @@ TEST_F(outreach_test, the_launch_starts_the_service_with_the_platforms_pair_then
 {
     for (unit_case const c : {unit_case{false, other_ad_units}, unit_case{true, ios_ad_units}}) {
         SCOPED_TRACE(c.ios ? "ios" : "other");
-        testing::recording_platform fresh;
-        fresh.ios = c.ios;
-        shell launched{fresh, store, app_rooms};
-        launched.run_frame({});
-        EXPECT_EQ(fresh.ad_service_.calls, (std::vector<std::string>{"start " + std::string(c.units.first) +
+        testing::app_fixture launched;
+        launched.device.ios = c.ios;
+        launched.frames(1);
+        EXPECT_EQ(launched.device.ad_service_.calls, (std::vector<std::string>{"start " + std::string(c.units.first) +
                                                                          " " + std::string(c.units.second),
                                                                      "banner", "load"}));
-        EXPECT_EQ(launched.g().inter, 0);
+        EXPECT_EQ(launched.app.g().inter, 0);
     }
 }
 
@@ -271,10 +255,9 @@ TEST_F(outreach_test, without_a_ready_interstitial_nothing_shows_and_the_app_run
         int asks;
         double inter;
     };
-    auto const play = [this](std::string const& status) {
-        testing::recording_platform fresh;
-        fresh.ad_service_.status = status;
-        shell a{fresh, store, app_rooms};
+    auto const play = [](std::string const& status) {
+        testing::app_fixture a;
+        a.device.ad_service_.status = status;
         run r{};
         std::vector<frame_input> const script = [] {
             std::vector<frame_input> inputs(200);
@@ -285,15 +268,15 @@ TEST_F(outreach_test, without_a_ready_interstitial_nothing_shows_and_the_app_run
             return inputs;
         }();
         for (frame_input const& input : script) {
-            a.run_frame(input);
-            r.drawings.push_back(a.drawing());
-            r.rooms.push_back(a.current_room());
+            a.app.run_frame(input);
+            r.drawings.push_back(a.app.drawing());
+            r.rooms.push_back(a.app.current_room());
         }
-        r.clicks = fresh.clicks;
-        r.urls = fresh.urls;
-        r.ad_calls = fresh.ad_service_.calls;
-        r.asks = fresh.ad_service_.status_asks;
-        r.inter = a.g().inter;
+        r.clicks = a.device.clicks;
+        r.urls = a.device.urls;
+        r.ad_calls = a.device.ad_service_.calls;
+        r.asks = a.device.ad_service_.status_asks;
+        r.inter = a.app.g().inter;
         return r;
     };
 

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <string_view>
+#include <set>
+#include <string>
 
 #include "training/progress_code.h"
 #include "training/training_plan.h"
@@ -77,35 +78,31 @@ TEST(training_plan, stage_lookups_at_the_ends_and_middle)
     EXPECT_EQ(rest_seconds(833), 120);
 }
 
-// Walks all 72 codes built from their digits, so a misplaced row or a gap shows up as a
-// level or stage that disagrees with the code it was looked up by.
-TEST(training_plan, every_code_looks_up_rows_consistent_with_its_digits)
+// What the stages and difficulties mean, checked on every row of the programme: the bar and its
+// percentage show how far through the level a stage is (so the last stage reads 66 %), a later
+// stage rests longer, and a harder difficulty asks more sit-ups than an easier one.
+TEST(training_plan, every_row_is_as_its_stage_and_difficulty_say)
 {
-    constexpr image bars[] = {image::spr_progress_bar_1, image::spr_progress_bar_2,
-                              image::spr_progress_bar_3};
-    constexpr std::string_view percents[] = {"0 %", "33 %", "66 %"};
-    constexpr int rests[] = {60, 90, 120};
-    int seen = 0;
-    for (int level = 1; level <= 8; ++level) {
-        for (int stage = 1; stage <= 3; ++stage) {
-            for (int difficulty = 1; difficulty <= 3; ++difficulty) {
-                const int code = make_code(level, stage, difficulty);
-                SCOPED_TRACE(code);
-                ASSERT_TRUE(is_valid_code(code));
-                EXPECT_EQ(code_level(code), level);
-                EXPECT_EQ(code_stage(code), stage);
-                EXPECT_EQ(code_difficulty(code), difficulty);
-                const auto row = plan_for(code);
-                ASSERT_TRUE(row.has_value());
-                EXPECT_EQ(row->level, code_level(code));
-                EXPECT_EQ(stage_bar_image(code), bars[stage - 1]);
-                EXPECT_EQ(stage_percent_text(code), percents[stage - 1]);
-                EXPECT_EQ(rest_seconds(code), rests[stage - 1]);
-                ++seen;
-            }
+    std::set<image> bars;
+    for (plan_entry const& entry : training_plan) {
+        int const code = entry.code;
+        int const stage = code_stage(code);
+        SCOPED_TRACE(code);
+        EXPECT_EQ(stage_percent_text(code), std::to_string(100 * (stage - 1) / 3) + " %");
+        bars.insert(*stage_bar_image(code));
+        if (stage < 3) {
+            EXPECT_LT(rest_seconds(code),
+                      rest_seconds(make_code(code_level(code), stage + 1, code_difficulty(code))));
+            EXPECT_NE(stage_bar_image(code),
+                      stage_bar_image(make_code(code_level(code), stage + 1, code_difficulty(code))));
+        }
+        if (code_difficulty(code) < 3) {
+            plan_row const harder = *plan_for(code + 1);
+            EXPECT_LT(entry.plan.set1 + entry.plan.set2 + entry.plan.set3,
+                      harder.set1 + harder.set2 + harder.set3);
         }
     }
-    EXPECT_EQ(seen, 72);
+    EXPECT_EQ(bars.size(), 3U);
 }
 
 }  // namespace

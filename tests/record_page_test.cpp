@@ -13,6 +13,7 @@
 #include "core/date_time.h"
 #include "core/number_text.h"
 #include "records/history.h"
+#include "records/record_page.h"
 
 namespace corelyn {
 
@@ -115,9 +116,9 @@ constexpr keys_case keys_cases[] = {
     {"6", 6, 2, 0, 1},
     {"-3", 0, 1, {}, 0},
     {"abc", 0, 1, {}, 0},
-    // A fractional count is taken as the whole number shown above the list.
+    // A fractional count is taken as the whole number shown above the list, rounded up as day keys are.
     {"3.5", 4, 1, 3, 4},
-    {"2.4", 2, 1, 1, 2},
+    {"2.4", 2, 1, 2, 3},
     {"-0.4", 0, 1, {}, 0},
     // Large counts and exponent notation in the file still give plain decimal keys.
     {"1000000", 1000000, 1, 999999, 5},
@@ -376,17 +377,17 @@ TEST(record_pages, share_requests_live_across_page_switches_until_continue)
     EXPECT_EQ(h.live(kind::menu_screen).size(), 1U);
 }
 
-TEST(record_pages, only_page_one_loads_the_counts_and_every_page_reads_rows_as_the_file_is_now)
+TEST(record_pages, only_page_one_loads_the_counts_and_every_page_follows_the_file_within_a_second)
 {
     history_app h;
     h.write_save_file(marked_days("3", 0, 2));
     h.show_page(1);
     EXPECT_EQ(h.rows()[0], marked(2));
 
-    // Edited outside the app while the page is shown: the rows follow at once, the counts loaded
-    // on creation stay until page 1 is created again.
+    // Edited outside the app while the page is shown: the rows follow within a second, the
+    // counts loaded on creation stay until page 1 is created again.
     h.write_save_file("[save1]\nTotal=99\nDay=40\n[Date]\n2=edited by hand\n[Dailytotal]\n39=5\n");
-    h.frames(1);
+    h.frames(record_page::rows_read_every_frames);
     EXPECT_EQ(h.rows()[0], (history_row{"edited by hand", {}}));
     EXPECT_EQ(h.text_at(510, 330), "25");
     EXPECT_EQ(h.text_at(510, 360), "3");
@@ -401,7 +402,7 @@ TEST(record_pages, only_page_one_loads_the_counts_and_every_page_reads_rows_as_t
     EXPECT_EQ(h.rows()[0], (history_row{{}, "5"}));
 
     std::filesystem::remove(h.save_file());
-    h.frames(1);
+    h.frames(record_page::rows_read_every_frames);
     EXPECT_EQ(h.rows(), std::vector<history_row>(5));
     EXPECT_FALSE(h.save_file_text()) << "reading never creates the file";
 }

@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(answer_case{"taken", true, false, {"later"}},
                       answer_case{"not_taken", false, false, {"due", "later"}},
                       answer_case{"taken_after_the_app_ended", true, true, {"later"}}),
-    [](auto const& info) { return std::string(info.param.name); });
+    [](auto const& shown) { return std::string(shown.param.name); });
 
 // A reminder file that cannot be rewritten keeps what it held; the run shows a due reminder once
 // and does not repeat it every frame.
@@ -310,38 +310,38 @@ TEST_P(reminders_unreadable, is_never_written_over)
     EXPECT_TRUE(shown.empty());
 }
 
-bool holds_the_old_reminder(reminders_test& t)
+bool holds_the_old_reminder(reminders_test& fixture)
 {
-    t.files->reads_denied = false;
-    return t.bodies_in_file() == std::vector<std::string>{"scheduled before"};
+    fixture.files->reads_denied = false;
+    return fixture.bodies_in_file() == std::vector<std::string>{"scheduled before"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     files, reminders_unreadable,
     ::testing::Values(
         unreadable_case{"fifo",
-                        [](reminders_test& t) {
-                            std::filesystem::remove(t.file());
-                            ASSERT_EQ(::mkfifo(t.file().c_str(), 0600), 0);
+                        [](reminders_test& fixture) {
+                            std::filesystem::remove(fixture.file());
+                            ASSERT_EQ(::mkfifo(fixture.file().c_str(), 0600), 0);
                         },
-                        [](reminders_test& t) { return std::filesystem::is_fifo(t.file()); }},
+                        [](reminders_test& fixture) { return std::filesystem::is_fifo(fixture.file()); }},
         unreadable_case{"over_the_size_limit",
-                        [](reminders_test& t) {
-                            std::filesystem::resize_file(t.file(), largest_file_read + 1);
+                        [](reminders_test& fixture) {
+                            std::filesystem::resize_file(fixture.file(), largest_file_read + 1);
                         },
-                        [](reminders_test& t) {
-                            return std::filesystem::file_size(t.file()) ==
+                        [](reminders_test& fixture) {
+                            return std::filesystem::file_size(fixture.file()) ==
                                    static_cast<std::uintmax_t>(largest_file_read + 1);
                         }},
-        unreadable_case{"no_read_permission", [](reminders_test& t) { t.files->reads_denied = true; },
+        unreadable_case{"no_read_permission", [](reminders_test& fixture) { fixture.files->reads_denied = true; },
                         holds_the_old_reminder},
         unreadable_case{"a_directory",
-                        [](reminders_test& t) {
-                            std::filesystem::remove(t.file());
-                            std::filesystem::create_directory(t.file());
+                        [](reminders_test& fixture) {
+                            std::filesystem::remove(fixture.file());
+                            std::filesystem::create_directory(fixture.file());
                         },
-                        [](reminders_test& t) { return std::filesystem::is_directory(t.file()); }}),
-    [](auto const& info) { return std::string(info.param.name); });
+                        [](reminders_test& fixture) { return std::filesystem::is_directory(fixture.file()); }}),
+    [](auto const& shown) { return std::string(shown.param.name); });
 
 }  // namespace
 }  // namespace corelyn

@@ -5,6 +5,8 @@
 #include <streambuf>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/rooms.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_platform.h"
@@ -47,6 +49,13 @@ TEST(replay_script, rejects_bad_lines_by_number)
         {"cancel 3", 1},
         {"ads status", 1},
         {"ads state Ready", 1},
+        // Only a mark at the very start is skipped; elsewhere it is part of a word.
+        {"wait 1\n\xEF\xBB\xBFwait 1", 2},
+        {" \xEF\xBB\xBFwait 1", 1},
+        {"key", 1},
+        {"key tab", 1},
+        {"key Escape", 1},
+        {"key Tab Tab", 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
@@ -60,10 +69,11 @@ TEST(replay_script, reads_every_command_and_skips_comments)
 {
     auto const parsed = parse_script(
         "# comment\n  # indented comment\n\nwait 3\r\npress -5 900\nclock 2024-02-29 23:59:59\n"
-        "platform ios\nseed 4294967295\ndump\nanswer -25\ncancel\nads status Ready\nwait 1000000000\n");
+        "platform ios\nseed 4294967295\ndump\nanswer -25\ncancel\nads status Ready\nwait 1000000000\n"
+        "key Shift+Tab\nkey Space\n");
     ASSERT_TRUE(std::holds_alternative<script>(parsed));
     auto const& lines = std::get<script>(parsed);
-    ASSERT_EQ(lines.size(), 10U);
+    ASSERT_EQ(lines.size(), 12U);
     EXPECT_EQ(lines[0].number, 4);
     EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
     EXPECT_EQ(std::get<press>(lines[1].what).x, -5);
@@ -75,6 +85,19 @@ TEST(replay_script, reads_every_command_and_skips_comments)
     EXPECT_FALSE(std::get<answer_dialog>(lines[7].what).confirmed);
     EXPECT_EQ(std::get<set_ad_status>(lines[8].what).status, "Ready");
     EXPECT_EQ(std::get<wait_frames>(lines[9].what).frames, most_wait_frames);
+    EXPECT_EQ(std::get<send_key>(lines[10].what).key, focus_key::previous);
+    EXPECT_EQ(std::get<send_key>(lines[11].what).key, focus_key::press);
+}
+
+// Some editors begin every UTF-8 file with a byte-order mark.
+TEST(replay_script, a_byte_order_mark_before_line_one_is_skipped)
+{
+    auto const parsed = parse_script("\xEF\xBB\xBFwait 3\ndump\n");
+    ASSERT_TRUE(std::holds_alternative<script>(parsed));
+    auto const& lines = std::get<script>(parsed);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0].number, 1);
+    EXPECT_EQ(std::get<wait_frames>(lines[0].what).frames, 3);
 }
 
 TEST(replay_script, a_bad_word_comes_back_quoted_and_cut)
@@ -113,7 +136,8 @@ TEST(replay_script, writes_every_command_as_the_line_that_reads_back_as_it)
     for (char const* line :
          {"wait 3", "press -5 900", "clock 2024-02-29 23:59:59", "clock 2026-12-23 00:00:00", "platform ios",
           "platform other", "seed 4294967295", "dump", "answer -25", "answer 2147483647", "cancel",
-          "ads status NotReady", "shot shots/menu.png"}) {
+          "ads status NotReady", "shot shots/menu.png", "key Tab", "key Shift+Tab", "key Up", "key Down",
+          "key Left", "key Right", "key Return"}) {
         SCOPED_TRACE(line);
         auto const parsed = parse_script(line);
         ASSERT_TRUE(std::holds_alternative<script>(parsed));
@@ -126,6 +150,35 @@ TEST(replay_trace, quotes_strings_with_json_escapes)
     std::ostringstream out;
     write_quoted(out, "say \"hi\"\\ \r\n\t\x01\x7f caf\xc3\xa9");
     EXPECT_EQ(out.str(), R"("say \"hi\"\\ \r\n\u0009\u0001\u007f café")");
+}
+
+// Strings in the trace are JSON strings, so a text that is not UTF-8 (a hand-edited date, say)
+// must not reach it raw: each byte that is no part of a character becomes U+FFFD.
+TEST(replay_trace, writes_each_byte_that_is_not_utf8_as_a_replacement_character)
+{
+    struct utf8_case {
+        std::string text;
+        std::string quoted;
+    };
+    std::string const r = "\xEF\xBF\xBD";
+    utf8_case const cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf\""},
+        {"\xff" "1/3/2026", "\"" + r + "1/3/2026\""},
+        {"\x80\xbf", "\"" + r + r + "\""},                       // continuation bytes alone
+        {"caf\xc3", "\"caf" + r + "\""},                          // cut off at the end
+        {"\xe2\x82x", "\"" + r + r + "x\""},                      // cut off before another character
+        {"\xc0\xaf \xe0\x80\xaf", "\"" + r + r + " " + r + r + r + "\""},  // overlong '/'
+        {"\xed\xa0\x80", "\"" + r + r + r + "\""},                // a surrogate
+        {"\xf4\x90\x80\x80 \xf8", "\"" + r + r + r + r + " " + r + "\""},  // past U+10FFFF
+        {"\xc3\"", "\"" + r + "\\\"\""},                       // the quote still escaped
+    };
+    for (utf8_case const& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        std::ostringstream out;
+        write_quoted(out, c.text);
+        EXPECT_EQ(out.str(), c.quoted);
+        EXPECT_TRUE(nlohmann::json::accept(out.str())) << "not a JSON string";
+    }
 }
 
 TEST(replay_trace, the_clock_reads_the_time_set_in_the_next_frame_then_advances_a_thirtieth)

@@ -31,7 +31,7 @@ struct reset_app : testing::app_fixture {
         press(320, 750);
         ASSERT_EQ(live(kind::reset_screen).size(), 1U);
     }
-    std::string read(std::string const& name) const
+    std::string file_text(std::string const& name) const
     {
         std::ifstream in(dir.path() / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -43,14 +43,6 @@ struct reset_app : testing::app_fixture {
             n += call.rfind("start ", 0) == 0 ? 1 : 0;
         }
         return n;
-    }
-    std::vector<kind> live_kinds() const
-    {
-        std::vector<kind> kinds;
-        for (controller const* c : app.live()) {
-            kinds.push_back(c->what());
-        }
-        return kinds;
     }
 };
 
@@ -118,7 +110,7 @@ TEST(reset_screen, both_bands_restart_and_only_the_reset_band_deletes_the_save_f
             EXPECT_EQ(std::filesystem::last_write_time(h.save_file()), stamp);
         }
         for (char const* name : neighbours) {
-            EXPECT_EQ(h.read(name), std::string(name) + " stays");
+            EXPECT_EQ(h.file_text(name), std::string(name) + " stays");
         }
         EXPECT_EQ(h.device.notifications, std::vector<notification>{reminder});
 

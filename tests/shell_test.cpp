@@ -6,30 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "shell/controller.h"
 #include "shell/room.h"
 #include "shell/shell.h"
-#include "shell/shell_observer.h"
-#include "store/save_store.h"
-#include "test_support.h"
 
 namespace corelyn {
 namespace {
-
-// Records the shell's notices as the replay trace would name them.
-struct event_log final : shell_observer {
-    void room_entered(room r) override { events.push_back("room " + std::string(name_of(r))); }
-    void created(controller const& c) override
-    {
-        events.push_back("create " + std::string(name_of(c.what())));
-    }
-    void destroyed(controller const& c) override
-    {
-        events.push_back("destroy " + std::string(name_of(c.what())));
-    }
-    void restarted() override { events.push_back("restart"); }
-    std::vector<std::string> events;
-};
 
 // A screen whose handlers do what each test tells them to, and which logs what it sees.
 struct probe final : controller {
@@ -88,21 +71,10 @@ constexpr room_table stand_in_rooms{
 };
 static_assert(covers_in_order<room>(stand_in_rooms.first_screens));
 
-struct shell_test : ::testing::Test {
-    testing::recording_platform device;
-    testing::scratch_dir dir;
-    save_store store{dir.path(), [this] { return device.clock; }};
-    event_log trace;
-    shell app{device, store, stand_in_rooms, &trace};
-    std::vector<std::string> log;
+struct shell_test : ::testing::Test, testing::app_fixture {
+    shell_test() : app_fixture(std::make_shared<posix_file_system>(), stand_in_rooms) {}
 
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            app.run_frame({});
-        }
-    }
-    void press(int x, int y) { app.run_frame({{point{x, y}}}); }
+    std::vector<std::string> log;
 
     probe& add(kind k) { return app.create<probe>(k, &log); }
 };
@@ -232,6 +204,57 @@ TEST_F(shell_test, choices_repeat_for_the_same_seed)
     for (int pick : first) {
         EXPECT_GE(pick, 0);
         EXPECT_LT(pick, 16);
+    }
+}
+
+// The choices follow the platform's seed from the start, as a window's fresh seed each launch.
+TEST(shell_seed, the_platform_seeds_the_choices_at_launch)
+{
+    auto const picks = [](std::uint32_t seed) {
+        testing::recording_platform device;
+        device.seed = seed;
+        testing::scratch_dir dir;
+        save_store store{dir.path(), [&device] { return device.clock; }};
+        shell app{device, store, stand_in_rooms};
+        std::vector<int> chosen;
+        for (int i = 0; i < 20; ++i)
+            chosen.push_back(app.choose(16));
+        return chosen;
+    };
+    EXPECT_EQ(picks(11), picks(11));
+    EXPECT_NE(picks(11), picks(12));
+}
+
+// The choice is the generator's raw output mapped by the app's own rule, never a library's
+// distribution, so a seed gives the same choices with every standard library and in the web
+// build: below the largest multiple of count that 2^32 holds, the remainder; above it, the next
+// output. The figures come from the generator's definition, worked by hand.
+struct choice_case {
+    std::uint32_t seed;
+    int count;
+    std::vector<int> first;
+};
+
+TEST(shell_seed, choices_are_the_same_on_every_standard_library)
+{
+    for (choice_case const& c : std::vector<choice_case>{
+             {5489, 16, {12, 6, 14, 9, 12, 15, 5, 1, 10, 11}},
+             {7, 16, {15, 4, 9, 6, 3, 3, 7, 7, 12, 9}},
+             {5489, 5, {2, 2, 4, 0, 4, 1, 4, 0, 3, 3}},
+             {4294967295, 1000, {371, 978, 476, 639, 820, 800, 942, 114, 329, 32}},
+             // A quarter of all outputs lie above the last whole multiple: the first one is passed over.
+             {5489, 1610612736, {581869302, 545404204, 949333985, 1105349562, 1323567403, 418932835}},
+         }) {
+        SCOPED_TRACE(c.count);
+        testing::recording_platform device;
+        device.seed = c.seed;
+        testing::scratch_dir dir;
+        save_store store{dir.path(), [&device] { return device.clock; }};
+        shell app{device, store, stand_in_rooms};
+        std::vector<int> chosen;
+        for (std::size_t i = 0; i < c.first.size(); ++i)
+            chosen.push_back(app.choose(c.count));
+        EXPECT_EQ(chosen, c.first);
     }
 }
 

@@ -1,13 +1,18 @@
 // Tests for the save store: damaged files, round trips, crash-safe replacing, caching and removal.
 #include "store/save_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -74,6 +79,9 @@ std::set<std::string> names_in(fs::path const& directory)
     return found;
 }
 
+// What a store leaves in its directory: the save file and the lock file beside it.
+std::set<std::string> const store_names{std::string(store_file_name), std::string(store_lock_name)};
+
 std::size_t open_descriptor_count()
 {
     return static_cast<std::size_t>(
@@ -137,6 +145,7 @@ enum class failing_step {
     close,
     rename,
     sync_directory,
+    lock,
 };
 
 // Real POSIX operations, except that the chosen step of replacing the file fails or misbehaves.
@@ -235,6 +244,15 @@ public:
         return result;
     }
 
+    int lock(fs::path const& path) override
+    {
+        if (failing == failing_step::lock) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        return posix_file_system::lock(path);
+    }
+
     int rename(fs::path const& from, fs::path const& to) override
     {
         if (failing == failing_step::rename) {
@@ -265,11 +283,12 @@ TEST(store_day_key, is_plain_whole_decimal_at_any_size)
         double day;
         char const* key;
     };
-    // Halves round to the even neighbour, as the default floating-point rounding does.
+    // A fraction rounds up: with "Day" = 2.4 the days 0, 1 and 2 lie below it, and the next is 3.
     for (day_key_case const& c :
          {day_key_case{0, "0"}, day_key_case{34, "34"}, day_key_case{-1, "-1"},
           day_key_case{1e20, "100000000000000000000"}, day_key_case{-0.0, "0"}, day_key_case{-0.4, "0"},
-          day_key_case{2.4, "2"}, day_key_case{2.6, "3"}, day_key_case{2.5, "2"}, day_key_case{3.5, "4"}}) {
+          day_key_case{-1.5, "-1"}, day_key_case{2.4, "3"}, day_key_case{2.6, "3"}, day_key_case{2.5, "3"},
+          day_key_case{3.5, "4"}, day_key_case{3.0000000000000004, "4"}}) {
         EXPECT_EQ(day_key(c.day), c.key) << c.day;
     }
     std::string const largest = day_key(1e300);
@@ -447,8 +466,7 @@ TEST_P(store_replace, a_failed_step_keeps_the_old_file_and_the_changes)
         access.write_real(keys::progress.section, keys::progress.name, 2);
         EXPECT_EQ(access.close(), c.first_close);
     }
-    EXPECT_EQ(names_in(directory.path()), std::set<std::string>{std::string(store_file_name)})
-        << "no temporary file is left behind";
+    EXPECT_EQ(names_in(directory.path()), store_names) << "no temporary file is left behind";
     EXPECT_EQ(open_descriptor_count(), descriptors);
     if (c.old_file_kept) {
         EXPECT_EQ(read_text(file()), old_text);
@@ -729,7 +747,7 @@ TEST_P(store_unreadable_file, reads_as_empty_without_blocking_and_is_never_writt
         EXPECT_EQ(access.close(), close_result::failed) << "not even once the file reads again";
     }
     EXPECT_EQ(what_is_at(file()), before);
-    EXPECT_EQ(names_in(directory.path()), std::set<std::string>{std::string(store_file_name)});
+    EXPECT_EQ(names_in(directory.path()), store_names);
 }
 
 void lay_history(fs::path const& path) { write_text(path, "[save1]\nProgress=213\nTotal=4000\nDay=120\n"); }
@@ -781,17 +799,34 @@ TEST_F(store_fixture, an_unreadable_file_reads_again_in_the_next_run_and_the_res
     EXPECT_EQ(access.close(), close_result::written) << "once deleted, a new file may start";
 }
 
-TEST_F(store_fixture, a_link_to_a_regular_file_is_read_and_replaced_by_the_file_written)
+// A save file kept as a link into a synced folder stays a link, and the folder's file is the one kept
+// up to date; erasing everything deletes that file and the next write makes it again.
+TEST_F(store_fixture, a_linked_save_file_is_read_written_and_removed_where_the_link_leads)
 {
-    fs::path const elsewhere = directory.path() / "elsewhere.ini";
-    lay_history(elsewhere);
-    fs::create_symlink(elsewhere.filename(), file());
-    store_access access = store.open();
-    EXPECT_EQ(access.read_real(keys::day.section, keys::day.name, -1), 120);
-    access.write_real(keys::day.section, keys::day.name, 121);
-    EXPECT_EQ(access.close(), close_result::written);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
-    EXPECT_EQ(save_store(directory.path()).open().read_real(keys::total.section, keys::total.name, -1), 4000);
+    fs::path const synced = directory.path() / "synced";
+    fs::create_directory(synced);
+    fs::path const real = synced / "real.ini";
+    lay_history(real);
+    fs::create_symlink(fs::path("synced") / "real.ini", file());
+    auto const write_day = [this](double day) {
+        store_access access = store.open();
+        access.write_real(keys::day.section, keys::day.name, day);
+        return access.close();
+    };
+    EXPECT_EQ(store.open().read_real(keys::day.section, keys::day.name, -1), 120);
+    EXPECT_EQ(write_day(121), close_result::written);
+    EXPECT_EQ(fs::read_symlink(file()), fs::path("synced") / "real.ini");
+    ini_document const written = parse_ini(read_text(real));
+    EXPECT_EQ(written.find(keys::day.section, keys::day.name), "121");
+    EXPECT_EQ(written.find(keys::total.section, keys::total.name), "4000");
+    EXPECT_EQ(names_in(synced), std::set<std::string>{"real.ini"}) << "the temporary was renamed beside it";
+
+    EXPECT_TRUE(store.remove());
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_FALSE(fs::exists(real));
+    EXPECT_EQ(write_day(1), close_result::written) << "a dangling link makes its file again";
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(parse_ini(read_text(real)).find(keys::day.section, keys::day.name), "1");
 }
 
 struct whole_file_case {
@@ -854,7 +889,9 @@ TEST_F(store_fixture, a_link_laid_at_the_temporary_name_is_never_followed)
               5);
 }
 
-TEST_F(store_fixture, a_new_file_is_private_and_a_replaced_one_keeps_its_permissions)
+// Whatever the umask, a new save file is private and a replaced one (a restore over one that was
+// made unreadable, say) can be read and written by its owner.
+TEST_F(store_fixture, the_save_file_stays_private_and_readable_by_its_owner)
 {
     auto const permissions = [this] {
         struct stat status {};
@@ -866,11 +903,201 @@ TEST_F(store_fixture, a_new_file_is_private_and_a_replaced_one_keeps_its_permiss
         access.write_real(keys::progress.section, keys::progress.name, progress);
         return access.close();
     };
+    mode_t const umask_before = ::umask(0277);
     ASSERT_EQ(write(1), close_result::written);
     EXPECT_EQ(permissions(), 0600U);
-    ASSERT_EQ(::chmod(file().c_str(), 0640), 0);
-    ASSERT_EQ(write(2), close_result::written);
-    EXPECT_EQ(permissions(), 0640U);
+    ::umask(umask_before);
+    struct permissions_case {
+        mode_t before;
+        mode_t after;
+    };
+    for (permissions_case const c : {permissions_case{0640, 0640}, permissions_case{0000, 0600},
+                                     permissions_case{0444, 0644}, permissions_case{0604, 0604}}) {
+        SCOPED_TRACE(c.before);
+        ASSERT_EQ(::chmod(file().c_str(), c.before), 0);
+        ASSERT_EQ(write(c.before + 2.0), close_result::written);
+        EXPECT_EQ(permissions(), c.after);
+    }
+}
+
+// Where a written file goes, for the app's own files and for the documents the user names.
+struct destination_case {
+    char const* name;
+    file_use use;
+    // Lays what is there before; returns the path to write to.
+    std::function<fs::path(fs::path const& directory)> lay;
+    // The error wanted, or success.
+    std::errc error;
+    // Checks what is there afterwards.
+    std::function<void(fs::path const& directory)> check;
+};
+
+void PrintTo(destination_case const& c, std::ostream* out) { *out << c.name; }
+
+constexpr std::string_view written_text = "[a]\nb=1\n";
+
+mode_t mode_at(fs::path const& path)
+{
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_mode;
+}
+
+void expect_written(fs::path const& path, mode_t permissions)
+{
+    EXPECT_TRUE(S_ISREG(mode_at(path))) << path;
+    EXPECT_EQ(read_text(path), written_text) << path;
+    EXPECT_EQ(mode_at(path) & 0777, permissions) << path;
+}
+
+class file_destination : public ::testing::TestWithParam<destination_case> {};
+
+TEST_P(file_destination, replaces_files_where_links_lead_and_writes_anything_else_in_place)
+{
+    destination_case const& c = GetParam();
+    temporary_directory directory;
+    fs::path const path = c.lay(directory.path());
+    mode_t const umask_before = ::umask(022);
+    posix_file_system files;
+    std::error_code const error = write_file(files, path, written_text, c.use);
+    ::umask(umask_before);
+    EXPECT_EQ(error.value(), static_cast<int>(c.error)) << error.message();
+    c.check(directory.path());
+    for (fs::directory_entry const& entry : fs::recursive_directory_iterator(directory.path())) {
+        EXPECT_EQ(temporary_file_owner(entry.path().filename().string()), std::nullopt)
+            << "left " << entry.path();
+    }
+}
+
+fs::path lay_real_file(fs::path const& directory, mode_t permissions)
+{
+    fs::path const real = directory / "real.txt";
+    write_text(real, "old");
+    ::chmod(real.c_str(), permissions);
+    return real;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    kinds, file_destination,
+    testing::Values(
+        destination_case{"new_document", file_use::document,
+                         [](fs::path const& d) { return d / "out.txt"; }, std::errc{},
+                         [](fs::path const& d) { expect_written(d / "out.txt", 0644); }},
+        destination_case{"new_app_file", file_use::app_data, [](fs::path const& d) { return d / "out.txt"; },
+                         std::errc{}, [](fs::path const& d) { expect_written(d / "out.txt", 0600); }},
+        destination_case{"document_keeps_its_permissions", file_use::document,
+                         [](fs::path const& d) { return lay_real_file(d, 0640); }, std::errc{},
+                         [](fs::path const& d) { expect_written(d / "real.txt", 0640); }},
+        destination_case{"links_stay_and_their_file_is_replaced", file_use::document,
+                         [](fs::path const& d) {
+                             fs::create_directory(d / "sub");
+                             lay_real_file(d / "sub", 0600);
+                             fs::create_symlink("sub/real.txt", d / "first");
+                             fs::create_symlink(d / "first", d / "second");
+                             return d / "second";
+                         },
+                         std::errc{},
+                         [](fs::path const& d) {
+                             expect_written(d / "sub" / "real.txt", 0600);
+                             EXPECT_EQ(fs::read_symlink(d / "first"), "sub/real.txt");
+                             EXPECT_EQ(fs::read_symlink(d / "second"), d / "first");
+                         }},
+        destination_case{"dangling_link_makes_its_file", file_use::app_data,
+                         [](fs::path const& d) {
+                             fs::create_symlink("made.txt", d / "link");
+                             return d / "link";
+                         },
+                         std::errc{},
+                         [](fs::path const& d) {
+                             expect_written(d / "made.txt", 0600);
+                             EXPECT_TRUE(fs::is_symlink(d / "link"));
+                         }},
+        destination_case{"dangling_link_into_a_missing_directory", file_use::document,
+                         [](fs::path const& d) {
+                             fs::create_symlink("none/made.txt", d / "link");
+                             return d / "link";
+                         },
+                         std::errc::no_such_file_or_directory,
+                         [](fs::path const& d) { EXPECT_EQ(names_in(d), std::set<std::string>{"link"}); }},
+        destination_case{"loop_of_links", file_use::document,
+                         [](fs::path const& d) {
+                             fs::create_symlink("b", d / "a");
+                             fs::create_symlink("a", d / "b");
+                             return d / "a";
+                         },
+                         std::errc::too_many_symbolic_link_levels,
+                         [](fs::path const& d) { EXPECT_EQ(names_in(d), (std::set<std::string>{"a", "b"})); }},
+        destination_case{"directory", file_use::document,
+                         [](fs::path const& d) {
+                             fs::create_directory(d / "dir");
+                             return d / "dir";
+                         },
+                         std::errc::is_a_directory,
+                         [](fs::path const& d) { EXPECT_TRUE(fs::is_directory(d / "dir")); }},
+        destination_case{"fifo_that_nobody_reads", file_use::document,
+                         [](fs::path const& d) {
+                             ::mkfifo((d / "fifo").c_str(), 0600);
+                             return d / "fifo";
+                         },
+                         std::errc::no_such_device_or_address,
+                         [](fs::path const& d) { EXPECT_TRUE(S_ISFIFO(mode_at(d / "fifo"))); }},
+        destination_case{"fifo_in_the_app_files_place", file_use::app_data,
+                         [](fs::path const& d) {
+                             ::mkfifo((d / "fifo").c_str(), 0600);
+                             return d / "fifo";
+                         },
+                         std::errc::file_exists,
+                         [](fs::path const& d) { EXPECT_TRUE(S_ISFIFO(mode_at(d / "fifo"))); }}),
+    [](testing::TestParamInfo<destination_case> const& info) { return std::string(info.param.name); });
+
+// Devices and pipes are written as they stand, never replaced by a file: a FIFO someone reads, a
+// pipe named through /proc/self/fd as /dev/stdout and a process substitution are, and (as root, who
+// may make one) a copy of the null device.
+TEST(file_destination_in_place, devices_and_pipes_stay_what_they_are)
+{
+    temporary_directory directory;
+    posix_file_system files;
+
+    fs::path const fifo = directory.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    pid_t const reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        std::ifstream in(fifo, std::ios::binary);
+        std::string const got{std::istreambuf_iterator<char>(in), {}};
+        ::_exit(got == written_text ? 0 : 1);
+    }
+    // The reader may not have opened its end yet; until it has, the write fails at once.
+    std::error_code error;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        error = write_file(files, fifo, written_text, file_use::document);
+        if (error != std::errc::no_such_device_or_address) {
+            break;
+        }
+        ::usleep(10'000);
+    }
+    EXPECT_FALSE(error) << error.message();
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(S_ISFIFO(mode_at(fifo)));
+
+    std::array<int, 2> pipe_ends{};
+    ASSERT_EQ(::pipe(pipe_ends.data()), 0);
+    fs::path const named = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
+    EXPECT_FALSE(write_file(files, named, written_text, file_use::document));
+    ::close(pipe_ends[1]);
+    std::string got(64, '\0');
+    got.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(pipe_ends[0], got.data(), got.size()))));
+    ::close(pipe_ends[0]);
+    EXPECT_EQ(got, written_text);
+
+    fs::path const null_device = directory.path() / "null";
+    if (::mknod(null_device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        EXPECT_FALSE(write_file(files, null_device, written_text, file_use::document));
+        EXPECT_TRUE(S_ISCHR(mode_at(null_device)));
+        EXPECT_EQ(write_file(files, null_device, written_text, file_use::app_data), std::errc::file_exists);
+    }
 }
 
 // Two processes share the store, each writing in a loop: every read, its own store's and a plain one,
@@ -923,12 +1150,90 @@ TEST(store_two_processes, every_read_is_one_whole_write)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child ended with status " << status;
     }
-    EXPECT_EQ(names_in(directory.path()), std::set<std::string>{std::string(store_file_name)});
+    EXPECT_EQ(names_in(directory.path()), store_names);
+}
+
+// Two processes that each count days in lockstep on one store lose none: each read-modify-write
+// holds the lock from its read to its close, so the other's access waits and then reads its write.
+TEST(store_two_processes, read_modify_writes_lose_nothing)
+{
+    temporary_directory directory;
+    constexpr int rounds = 300;
+    auto const run = [&] {
+        save_store store(directory.path());
+        for (int round = 0; round < rounds; ++round) {
+            store_access access = store.open();
+            double const day = access.read_real(keys::day.section, keys::day.name, 0);
+            access.write_real(keys::day.section, keys::day.name, day + 1);
+            access.write_string(keys::date.section, day_key(day), "x");
+            if (access.close() != close_result::written) {
+                return 11;
+            }
+        }
+        return 0;
+    };
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < 2; ++writer) {
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::_exit(run());
+        }
+        children.push_back(child);
+    }
+    for (pid_t const child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child ended with status " << status;
+    }
+    save_store store(directory.path());
+    store_view view = store.view();
+    EXPECT_EQ(view.read_real(keys::day.section, keys::day.name, 0), 2 * rounds);
+    EXPECT_EQ(view.read_string(keys::date.section, day_key(2 * rounds - 1), ""), "x");
+}
+
+TEST_F(store_fixture, an_access_holds_the_lock_until_it_closes_and_fails_without_it)
+{
+    auto const locked_elsewhere = [this] {
+        int const descriptor = ::open((directory.path() / store_lock_name).c_str(), O_RDWR | O_CLOEXEC);
+        bool const locked = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+        ::close(descriptor);
+        return locked;
+    };
+    {
+        store_access access = store.open();
+        EXPECT_TRUE(locked_elsewhere());
+        access.write_real(keys::progress.section, keys::progress.name, 5);
+        ASSERT_EQ(access.close(), close_result::written);
+    }
+    EXPECT_FALSE(locked_elsewhere());
+    {
+        store_view view = store.view();
+        EXPECT_FALSE(locked_elsewhere()) << "reading alone cannot lose a write, so views never wait";
+    }
+
+    // A lock not had in time is a failed write: the change waits in memory for the next access.
+    files->failing = failing_step::lock;
+    {
+        store_access access = store.open();
+        EXPECT_EQ(access.read_real(keys::progress.section, keys::progress.name, -1), 5);
+        access.write_real(keys::progress.section, keys::progress.name, 6);
+        EXPECT_EQ(access.close(), close_result::failed);
+    }
+    EXPECT_FALSE(store.remove()) << "nor is anything deleted without it";
+    files->failing = failing_step::none;
+    {
+        store_access access = store.open();
+        access.write_real(keys::total.section, keys::total.name, 1);
+        EXPECT_EQ(access.close(), close_result::written);
+    }
+    save_store next_run(directory.path());
+    EXPECT_EQ(next_run.view().read_real(keys::progress.section, keys::progress.name, -1), 6);
 }
 
 // What earlier runs that were killed left behind goes at launch; nothing else does, and nothing that a
 // running process may still rename into place.
-TEST(store_data_directory, at_launch_removes_only_what_killed_runs_left)
+TEST(store_data_directory, at_launch_removes_only_what_killed_runs_left_of_the_apps_files)
 {
     pid_t const ended = ::fork();
     ASSERT_GE(ended, 0);
@@ -949,15 +1254,17 @@ TEST(store_data_directory, at_launch_removes_only_what_killed_runs_left)
     leftover const leftovers[] = {
         {temporary_of(save, ended), kind::file, true},
         {temporary_of(save, ::getpid()), kind::file, true},
-        {temporary_of("reminder.ini", ended), kind::file, true},
+        {temporary_of("reminders.ini", ended), kind::file, true},
         {".write-test-Qw3rTy", kind::file, true},
         {save + ".tmp", kind::file, true},
         {save, kind::file, false},
         {temporary_of(save, 1), kind::file, false},
         {temporary_of(save + "-dir", ended), kind::directory, false},
         {temporary_of(save + "-link", ended), kind::link, false},
+        {temporary_of(save, ended) + ".tmp-" + std::to_string(ended) + "-abcdef", kind::file, false},
+        {temporary_of("notes.txt", ended), kind::file, false},
+        {temporary_of("reminder.ini", ended), kind::file, false},
         {"notes.tmp-" + std::to_string(ended) + "-abc", kind::file, false},
-        {"notes.tmp-x" + std::to_string(ended) + "-abcdef", kind::file, false},
         {".tmp-" + std::to_string(ended) + "-abcdef", kind::file, false},
         {".write-test-short", kind::file, false},
     };
@@ -976,9 +1283,47 @@ TEST(store_data_directory, at_launch_removes_only_what_killed_runs_left)
             kept.insert(l.name);
         }
     }
-    EXPECT_EQ(prepare_data_directory(directory.path()), std::nullopt);
+    constexpr std::string_view kept_files[] = {store_file_name, "reminders.ini"};
+    EXPECT_EQ(prepare_data_directory(directory.path(), kept_files), std::nullopt);
     EXPECT_EQ(names_in(directory.path()), kept);
     EXPECT_EQ(read_text(target), "kept");
+
+    // A save file kept as a link into a folder of the user's: its killed temporaries lie beside the
+    // file it names, and only they go there.
+    temporary_directory linked;
+    temporary_directory synced;
+    fs::create_symlink(synced.path() / "mine.ini", linked.path() / store_file_name);
+    write_text(synced.path() / temporary_of("mine.ini", ended), "x");
+    write_text(synced.path() / temporary_of("other.ini", ended), "x");
+    EXPECT_EQ(prepare_data_directory(linked.path(), kept_files), std::nullopt);
+    EXPECT_EQ(names_in(synced.path()), std::set<std::string>{temporary_of("other.ini", ended)});
+
+    // Reading alone touches nothing.
+    write_text(directory.path() / temporary_of(save, ended), "x");
+    EXPECT_EQ(prepare_data_directory(directory.path(), kept_files, directory_use::read), std::nullopt);
+    EXPECT_TRUE(fs::exists(directory.path() / temporary_of(save, ended)));
+}
+
+// A directory so deep that the temporary's name would pass PATH_MAX although the save file's does
+// not: every write would fail, so it is refused at launch like a directory that cannot be written.
+TEST(store_data_directory, whose_name_leaves_no_room_for_the_temporary_is_refused)
+{
+    temporary_directory scratch;
+    constexpr std::string_view kept_files[] = {store_file_name};
+    std::size_t const room = PATH_MAX - 1 - (std::string("/") + std::string(store_file_name)).size();
+    fs::path deep = scratch.path();
+    while (deep.native().size() + 201 < room) {
+        deep /= std::string(200, 'd');
+    }
+    fs::path const fits = deep / std::string(room - deep.native().size() - 1, 'e');
+    ASSERT_EQ(fits.native().size() + 1 + store_file_name.size(), std::size_t{PATH_MAX} - 1);
+    std::optional<std::string> const refused = prepare_data_directory(fits, kept_files);
+    EXPECT_EQ(refused, "its name is too long for the files kept in it");
+
+    fs::path const roomy = deep / "e";
+    EXPECT_EQ(prepare_data_directory(roomy, kept_files), std::nullopt);
+    posix_file_system files;
+    EXPECT_TRUE(replace_file(files, roomy / store_file_name, "[a]\nb=1\n"));
 }
 
 #ifndef NDEBUG

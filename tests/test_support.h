@@ -1,6 +1,7 @@
 // Test helpers: a platform that records what the core asked of it, and a scratch directory.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,7 +50,15 @@ public:
 
 class recording_platform final : public platform {
 public:
-    void play(sound) override { ++clicks; }
+    void play(sound s) override
+    {
+        if (s == sound::snd_click) {
+            ++clicks;
+        } else {
+            ++rest_overs;
+        }
+    }
+    std::uint32_t random_seed() override { return seed; }
     date_time now() override { return clock; }
     void open_url(std::string_view address) override { urls.emplace_back(address); }
     void keep_screen_on() override { ++screen_on; }
@@ -68,8 +77,10 @@ public:
         int preset;
     };
     date_time clock = make_date_time({2026, 12, 23}, 9, 30);
+    std::uint32_t seed = 5489;
     bool ios = false;
     int clicks = 0;
+    int rest_overs = 0;
     int screen_on = 0;
     std::vector<std::string> urls;
     std::vector<dialog> dialogs;  // request n is dialogs[n - 1]

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "app/rooms.h"
+#include "app_fixture.h"
 #include "outreach/share_post.h"
+#include "records/history.h"
 #include "shell/links.h"
 #include "shell/shell.h"
 #include "store/save_store.h"
-#include "test_support.h"
 #include "training/feedback_screen.h"
 #include "training/plan_screen.h"
 #include "training/reminder.h"
@@ -30,17 +31,9 @@ constexpr int tutorial_y = 750;
 constexpr int done_y = 850;
 constexpr int go_on_y = 850;
 
-// One app on a store of its own; the save file may be written by hand before the first frame.
-struct day_run {
-    testing::recording_platform device;
-    testing::scratch_dir dir;
-    save_store store{dir.path(), [this] { return device.clock; }};
-    shell app{device, store, app_rooms};
-
-    void save_file(std::string const& text)
-    {
-        std::ofstream(dir.path() / store_file_name, std::ios::binary) << text;
-    }
+// The app on a store of its own, with the steps of a training day; the save file may be written by
+// hand before the first frame.
+struct day_run : testing::app_fixture {
     // A store that has passed the fitness test and holds the code and total.
     void stored(double progress, double total = 0, double day = 0)
     {
@@ -51,24 +44,14 @@ struct day_run {
         s.write(keys::day, day);
     }
 
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            app.run_frame({});
-        }
-    }
-    void press(int y) { app.run_frame({{point{320, y}}}); }
+    // A press in the middle of the canvas's width.
+    using app_fixture::press;
+    void press(int y) { press(320, y); }
     // A press once the screen in front has been armed for a frame.
     void armed_press(int y)
     {
         frames(15);
         press(y);
-    }
-    void answer(int request, bool confirmed, double number)
-    {
-        frame_input input;
-        input.answers.push_back({request, confirmed, number});
-        app.run_frame(input);
     }
 
     // From launch to the overview, through the main menu once it is armed.
@@ -101,46 +84,6 @@ struct day_run {
     {
         reach_third_set();
         armed_press(done_y);
-    }
-
-    // The one screen alive, whatever else lives beside it.
-    kind screen() const
-    {
-        std::vector<kind> screens;
-        for (controller const* c : app.live()) {
-            if (c->what() != kind::oControl && c->what() != kind::share_post) {
-                screens.push_back(c->what());
-            }
-        }
-        EXPECT_EQ(screens.size(), 1U) << "exactly one screen is alive";
-        return screens.empty() ? kind::count : screens.front();
-    }
-    int live(kind k) const
-    {
-        auto const all = app.live();
-        return static_cast<int>(
-            std::count_if(all.begin(), all.end(), [k](auto* c) { return c->what() == k; }));
-    }
-    double read(keys::real const& key) { return store.view().read(key); }
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> out;
-        for (auto const& item : app.drawing().items) {
-            if (auto const* t = std::get_if<text_item>(&item)) {
-                out.push_back(t->text);
-            }
-        }
-        return out;
-    }
-    std::vector<image> images() const
-    {
-        std::vector<image> out;
-        for (auto const& item : app.drawing().items) {
-            if (auto const* i = std::get_if<image_item>(&item)) {
-                out.push_back(i->id);
-            }
-        }
-        return out;
     }
 };
 
@@ -196,6 +139,7 @@ TEST(training_day, a_whole_day_adds_each_set_counts_the_day_and_steps_the_code)
                     ++frames;
                 }
                 EXPECT_EQ(frames, c.rest_frames);
+                EXPECT_EQ(run.device.rest_overs, set + 1) << "each rest that runs out chimes once";
             }
         }
         ASSERT_EQ(run.screen(), kind::feedback_screen);
@@ -241,9 +185,11 @@ TEST(training_day, the_countdown_and_a_continue_press_in_one_frame_make_one_set_
         ASSERT_EQ(run.screen(), kind::rest_screen);
         run.press(go_on_y);
         EXPECT_EQ(run.screen(), kind::set_screen);
-        EXPECT_EQ(run.live(kind::set_screen), 1);
+        EXPECT_EQ(run.count(kind::set_screen), 1);
+        // The countdown is served before the press: only a rest it ends chimes.
+        EXPECT_EQ(run.device.rest_overs, early == 0 ? 1 : 0);
         run.frames(40);
-        EXPECT_EQ(run.live(kind::set_screen), 1);
+        EXPECT_EQ(run.count(kind::set_screen), 1);
         EXPECT_EQ(run.app.g().set, 2);
         EXPECT_EQ(run.read(keys::total), 4);
     }
@@ -348,13 +294,13 @@ TEST(training_overview, a_stored_value_that_is_no_code_shows_the_fresh_counts_wi
     for (auto const& c : cases) {
         SCOPED_TRACE(c.file);
         day_run run;
-        run.save_file(c.file);
+        run.write_save_file(c.file);
         run.enter_training();
         EXPECT_EQ(run.texts(), c.texts);
         auto const images = run.images();
-        bool const bar = std::any_of(images.begin(), images.end(), [](image i) {
-            return i == image::spr_progress_bar_1 || i == image::spr_progress_bar_2 ||
-                   i == image::spr_progress_bar_3;
+        bool const bar = std::any_of(images.begin(), images.end(), [](image_item const& i) {
+            return i.id == image::spr_progress_bar_1 || i.id == image::spr_progress_bar_2 ||
+                   i.id == image::spr_progress_bar_3;
         });
         EXPECT_EQ(bar, c.bar);
     }
@@ -382,7 +328,7 @@ TEST(feedback, each_choice_band_with_its_bounds)
     for (auto const& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.progress << " at " << c.y);
         day_run run;
-        run.save_file(std::string("[save1]\nFirsttime=0\nProgress=") + c.progress + "\n");
+        run.write_save_file(std::string("[save1]\nFirsttime=0\nProgress=") + c.progress + "\n");
         run.reach_feedback();
         run.frames(15);
         int const clicks = run.device.clicks;
@@ -405,14 +351,14 @@ TEST(feedback, a_damaged_day_count_or_total_still_counts_the_day)
     };
     damaged_case const cases[] = {
         {"-3", "12", -2, -3, 22},
-        {"2.5", "x", 3.5, 2, 10},
+        {"2.5", "x", 3.5, 3, 10},
         {"1e300", "1e300", 1e300, 1e300, 1e300},
         {"many", "100080", 1, 0, 100090},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.day);
         day_run run;
-        run.save_file(std::string("[save1]\nFirsttime=0\nDay=") + c.day + "\nTotal=" + c.total + "\n");
+        run.write_save_file(std::string("[save1]\nFirsttime=0\nDay=") + c.day + "\nTotal=" + c.total + "\n");
         run.reach_feedback();
         auto view = run.store.view();
         EXPECT_EQ(view.read(keys::day), c.day_after);
@@ -423,6 +369,28 @@ TEST(feedback, a_damaged_day_count_or_total_still_counts_the_day)
         std::string const text{std::istreambuf_iterator<char>(in), {}};
         EXPECT_FALSE(std::regex_search(text, std::regex("[0-9][eE]"))) << "numbers are plain decimal:\n"
                                                                        << text;
+    }
+}
+
+// With a fractional "Day" over days 0, 1 and 2, the new day goes under a key of its own, keeps every
+// day before it, and is the history's newest row under the count the pages show.
+TEST(feedback, a_fractional_day_count_never_writes_over_an_earlier_day)
+{
+    for (char const* day : {"2.5", "2.4", "2.6", "2.0000001"}) {
+        SCOPED_TRACE(day);
+        day_run run;
+        run.write_save_file(std::string("[save1]\nFirsttime=0\nDay=") + day +
+                      "\n[Date]\n0=\"d0\"\n1=\"d1\"\n2=\"d2\"\n[Dailytotal]\n0=100\n1=101\n2=102\n");
+        run.reach_feedback();
+        auto view = run.store.view();
+        for (int earlier = 0; earlier < 3; ++earlier) {
+            EXPECT_EQ(view.read(keys::dailytotal, earlier), 100 + earlier);
+            EXPECT_EQ(view.read(keys::date, earlier), "d" + std::to_string(earlier));
+        }
+        EXPECT_EQ(view.read(keys::dailytotal, 3), 10);
+        double const count = view.read(keys::day);
+        EXPECT_EQ(day_number(count), 4) << "the count shown is the days stored";
+        EXPECT_EQ(history_day(count, 0), 3) << "the newest row is the new day";
     }
 }
 
@@ -474,7 +442,7 @@ TEST(result_screens, each_band_with_its_bounds)
         if (c.urls == 1) {
             EXPECT_EQ(run.device.urls[0], address_of(link::full_version, false));
         }
-        EXPECT_EQ(run.live(kind::share_post), c.shares);
+        EXPECT_EQ(run.count(kind::share_post), c.shares);
         EXPECT_EQ(run.app.current_room(), c.in);
     }
 }
@@ -488,12 +456,12 @@ TEST(result_screens, continue_ends_every_share_request_of_the_screen)
     ASSERT_EQ(run.screen(), kind::program_done_screen);
     run.armed_press(750);
     run.press(750);
-    EXPECT_EQ(run.live(kind::share_post), 2);
+    EXPECT_EQ(run.count(kind::share_post), 2);
     ASSERT_EQ(run.device.social_network_.dialogs.size(), 2U);
     EXPECT_EQ(run.device.social_network_.dialogs[1].fields.at(0).value,
               "I have finished level 8. I have done a total of 400 sit ups in 10 training days.");
     run.press(850);
-    EXPECT_EQ(run.live(kind::share_post), 0);
+    EXPECT_EQ(run.count(kind::share_post), 0);
     EXPECT_EQ(run.app.current_room(), room::rm_record);
 }
 
@@ -524,11 +492,11 @@ TEST(tutorial, pages_rearm_and_return_to_the_same_set)
         while (run.screen() == kind::tutorial_screen) {
             ASSERT_LE(pictures.size(), c.pages);
             EXPECT_EQ(run.texts().at(0), c.title);
-            pictures.push_back(run.images().at(0));
+            pictures.push_back(run.images().at(0).id);
             // A continue on the fifteenth frame since the page showed turns nothing.
             run.frames(13);
             run.press(tutorial_y);
-            ASSERT_EQ(run.images().at(0), pictures.back());
+            ASSERT_EQ(run.images().at(0).id, pictures.back());
             run.press(tutorial_y);
         }
         EXPECT_EQ(pictures.size(), c.pages);

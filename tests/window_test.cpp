@@ -3,20 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/sdl_focus.h"
 #include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/sdl_house_ads.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_png.h"
 #include "platform/sdl/sdl_screenshot.h"
+#include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_view.h"
 #include "test_support.h"
@@ -263,7 +272,8 @@ TEST(dialog_panel, answers_each_request_in_turn_by_keyboard_and_keypad)
     std::vector<dialog_answer> answers;
     dialog_panel panel([&answers](dialog_answer const& a) { answers.push_back(a); });
     EXPECT_FALSE(panel.showing());
-    EXPECT_FALSE(panel.key(SDLK_RETURN)) << "a closed panel takes no key";
+    EXPECT_FALSE(panel.key(SDLK_1)) << "a closed panel takes no key";
+    EXPECT_FALSE(panel.focus(focus_key::press));
     int const first = panel.open("How many?", 10);
     int const second = panel.open("And now?", 3);
     EXPECT_TRUE(panel.showing());
@@ -272,7 +282,7 @@ TEST(dialog_panel, answers_each_request_in_turn_by_keyboard_and_keypad)
     panel.key(SDLK_2);
     panel.key(SDLK_BACKSPACE);
     EXPECT_TRUE(panel.press({5, 5})) << "modal: a press beside the panel is taken and does nothing";
-    panel.key(SDLK_KP_ENTER);
+    panel.focus(focus_key::press);  // Return, with the focus on OK
     ASSERT_EQ(answers.size(), 1U);
     EXPECT_EQ(answers[0], (dialog_answer{first, true, 7}));
 
@@ -298,6 +308,63 @@ TEST(dialog_panel, answers_each_request_in_turn_by_keyboard_and_keypad)
     EXPECT_EQ(answers.back(), (dialog_answer{3, false, 0}));
 }
 
+TEST(dialog_panel, focus_keys_press_the_focused_key_and_typing_brings_the_focus_back_to_ok)
+{
+    std::vector<dialog_answer> answers;
+    dialog_panel panel([&answers](dialog_answer const& a) { answers.push_back(a); });
+    panel.open("How many?", 10);
+    auto const focused_key = [&panel] {
+        auto const at = panel.focus_state().focused();
+        return at ? dialog_key_at(dialog_focus_targets()[*at].band.centre()) : std::nullopt;
+    };
+    EXPECT_EQ(focused_key(), dialog_key::ok);
+
+    panel.show_focus(true);
+    for (focus_key k : {focus_key::left, focus_key::up, focus_key::up, focus_key::press}) {
+        panel.focus(k);  // Cancel, then "-" above it, then "7": pressed as a press on its middle
+    }
+    EXPECT_EQ(focused_key(), dialog_key::d7);
+    panel.focus(focus_key::press);
+    panel.key(SDLK_5);
+    EXPECT_EQ(focused_key(), dialog_key::ok) << "typing brings the focus back to OK";
+    panel.focus(focus_key::press);
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0].number, 775);
+
+    // The next request starts on OK again; Tab walks the keys in reading order and wraps.
+    panel.open("And now?", 3);
+    panel.focus(focus_key::next);
+    EXPECT_EQ(focused_key(), dialog_key::d1);
+    panel.focus(focus_key::previous);
+    panel.focus(focus_key::previous);
+    EXPECT_EQ(focused_key(), dialog_key::cancel);
+    panel.focus(focus_key::press);
+    EXPECT_EQ(answers.back(), (dialog_answer{2, false, 0}));
+}
+
+TEST(house_panel_overlay, return_closes_it_from_its_close_button_and_tab_reaches_its_action)
+{
+    for (bool const to_action : {false, true}) {
+        SCOPED_TRACE(to_action);
+        std::vector<std::string> opened;
+        house_ads ads("https://full.example/", [&opened](std::string_view a) { opened.emplace_back(a); },
+                      std::chrono::steady_clock::now, std::chrono::milliseconds(0));
+        ads.start("banner", "interstitial");
+        ads.load_interstitial();
+        ads.show_interstitial();
+        house_panel_overlay panel(ads);
+        ASSERT_TRUE(panel.showing());
+        panel.show_focus(true);
+        if (to_action) {
+            EXPECT_TRUE(panel.focus(focus_key::next));
+        }
+        EXPECT_TRUE(panel.focus(focus_key::press));
+        EXPECT_FALSE(panel.showing());
+        EXPECT_EQ(opened, to_action ? std::vector<std::string>{"https://full.example/"} : std::vector<std::string>{});
+        EXPECT_FALSE(panel.focus(focus_key::press)) << "a closed panel takes no key";
+    }
+}
+
 // Pixels of a screenshot, read back from the PNG it wrote.
 class screenshot : public ::testing::Test {
 protected:
@@ -321,7 +388,7 @@ protected:
         }
         std::filesystem::path const file = dir_.path() / "shot.png";
         EXPECT_EQ(camera->shoot(file, drawing, over), std::nullopt);
-        surface_handle read{IMG_Load(file.string().c_str())};
+        surface_handle read = load_png(file);
         surface_handle rgba{read ? SDL_ConvertSurfaceFormat(read.get(), SDL_PIXELFORMAT_RGBA32, 0) : nullptr};
         return rgba;
     }
@@ -337,8 +404,7 @@ TEST_F(screenshot, draws_images_unstretched_where_the_band_checks_put_them)
         ASSERT_TRUE(shot);
         EXPECT_EQ(shot->w, canvas_width * scale);
         EXPECT_EQ(shot->h, canvas_height * scale);
-        surface_handle art{
-            IMG_Load((assets / "images" / image_file_name(image::spr_main_menu, 0, scale)).string().c_str())};
+        surface_handle art = load_png(assets / "images" / image_file_name(image::spr_main_menu, 0, scale));
         ASSERT_TRUE(art);
         surface_handle const art_rgba{SDL_ConvertSurfaceFormat(art.get(), SDL_PIXELFORMAT_RGBA32, 0)};
         // A fully opaque pixel of the art shows unchanged at its place on the canvas.
@@ -374,6 +440,68 @@ TEST_F(screenshot, shows_an_open_dialog_over_the_screen)
     EXPECT_EQ(std::tie(card.r, card.g, card.b), std::make_tuple(Uint8{255}, Uint8{255}, Uint8{255}));
 }
 
+// What the audio device plays: SDL's disk driver writes it to a file, 16-bit mono as asked.
+TEST(sound_player, the_rest_chime_plays_whole_also_when_a_click_comes_in_the_middle)
+{
+    testing::scratch_dir dir;
+    std::filesystem::path const played = dir.path() / "played.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+    {
+        sound_player player(assets);
+        player.play(sound::snd_rest_over);
+        ASSERT_TRUE(player.device_open());
+        SDL_Delay(100);
+        player.play(sound::snd_click);
+        for (int waited = 0; waited < 5000 && player.queued_bytes() > 0; waited += 10) {
+            SDL_Delay(10);
+        }
+        SDL_Delay(100);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(played, std::ios::binary);
+    std::vector<char> const bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    auto const loud = [](std::int16_t v) { return std::abs(static_cast<int>(v)) > 30; };
+    auto const first = std::find_if(samples.begin(), samples.end(), loud);
+    auto const last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    ASSERT_NE(first, samples.end()) << "something was played";
+    double const seconds = static_cast<double>((samples.rend() - last) - (first - samples.begin())) / 44100.0;
+    EXPECT_NEAR(seconds, 0.9, 0.03) << "the chime's 0.9 seconds, not cut off by the click";
+}
+
+// The ring goes round a button's picture, and round the words of a text link rather than its band.
+TEST_F(screenshot, draws_the_focus_ring_round_a_picture_or_a_text_link)
+{
+    auto const is_ring = [](SDL_Color c) { return c.r == palette::slate.r && c.g == palette::slate.g && c.b == palette::slate.b; };
+    draw_list drawing;
+    drawing.items.emplace_back(image_item{image::spr_training, 0, 320, 570});
+    surface_handle const around_picture =
+        shoot(drawing, {std::nullopt, focus_target{rect_at(0, 526, 640, 74), rect_at(100, 542, 440, 56), true}});
+    ASSERT_TRUE(around_picture);
+    // Four units wide, three outside the picture's left edge at x = 100.
+    EXPECT_TRUE(is_ring(pixel(around_picture.get(), 95, 570)));
+    EXPECT_FALSE(is_ring(pixel(around_picture.get(), 98, 570)));
+    EXPECT_FALSE(is_ring(pixel(around_picture.get(), 90, 570)));
+
+    draw_list link;
+    link.items.emplace_back(text_item{font::body, align::centre, 510, 630, colour::black, "Next >>>"});
+    rect const band = rect_at(0, 601, 640, 98);
+    surface_handle const around_words = shoot(link, {std::nullopt, focus_target{band, band, true}});
+    ASSERT_TRUE(around_words);
+    int first_ring = -1;
+    for (int x = 0; x < canvas_width && first_ring < 0; ++x) {
+        if (is_ring(pixel(around_words.get(), x, 642))) {
+            first_ring = x;
+        }
+    }
+    EXPECT_GT(first_ring, 400) << "the ring hugs the words at x 510, not the band's edge";
+    EXPECT_LT(first_ring, 470);
+}
+
 }  // namespace
 }  // namespace corelyn
 
@@ -405,11 +533,13 @@ protected:
         e.button.y = view->origin_y + static_cast<int>((static_cast<float>(p.y) + 0.5F) * view->scale);
         SDL_PushEvent(&e);
     }
-    void key(SDL_Keycode code)
+    void key(SDL_Keycode code, Uint16 modifiers = KMOD_NONE, bool held = false)
     {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = code;
+        e.key.keysym.mod = modifiers;
+        e.key.repeat = held ? 1 : 0;
         SDL_PushEvent(&e);
     }
     static point centre_of(dialog_key k)
@@ -428,6 +558,16 @@ protected:
     std::unique_ptr<sdl_platform> device_;
     frame_input input_;
 };
+
+// Every launch asks for a seed; the window's are fresh, so the reminders' sayings vary.
+TEST_F(window_platform, seeds_are_fresh)
+{
+    std::set<std::uint32_t> seeds;
+    for (int i = 0; i < 4; ++i) {
+        seeds.insert(device_->random_seed());
+    }
+    EXPECT_GT(seeds.size(), 1U);
+}
 
 TEST_F(window_platform, presses_reach_the_screen_unless_the_dialog_is_open)
 {
@@ -472,6 +612,106 @@ TEST_F(window_platform, presses_in_the_letterbox_are_no_presses_and_closing_quit
     SDL_PushEvent(&quit);
     EXPECT_FALSE(device_->poll(input_));
     EXPECT_FALSE(device_->poll(input_)) << "and stays quit";
+}
+
+// Two full-width bands around their pictures, as the set screen's tutorial and done.
+screen_buttons const two_bands{5,
+                               {{rect_at(0, 701, 640, 99), rect_at(100, 710, 440, 80), true},
+                                {rect_at(0, 801, 640, 99), rect_at(100, 810, 440, 80), true}}};
+
+TEST_F(window_platform, return_and_space_press_the_focused_band_and_a_held_return_presses_once)
+{
+    device_->show_buttons(two_bands, {});
+    key(SDLK_RETURN);
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 750}}));
+
+    key(SDLK_TAB);
+    key(SDLK_RETURN, KMOD_NONE, true);
+    key(SDLK_SPACE);
+    key(SDLK_TAB, KMOD_LSHIFT);
+    key(SDLK_KP_ENTER);
+    key(SDLK_DOWN);
+    key(SDLK_a);
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.presses, (std::vector<point>{{320, 850}, {320, 750}}));
+    EXPECT_EQ(device_->focus().focused(), 1U);
+
+    click({320, 100});
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_FALSE(device_->focus().visible()) << "a mouse press hides the ring";
+}
+
+TEST_F(window_platform, the_open_dialog_takes_the_focus_keys_with_the_ring_showing_as_on_the_screen)
+{
+    device_->show_buttons(two_bands, {});
+    key(SDLK_TAB);  // shows the screen's ring
+    ASSERT_TRUE(device_->poll(input_));
+    int const request = device_->open_integer_dialog("How many?", 10);
+    // The ring already shows, so Tab moves at once: from OK round to "1", pressed by Return.
+    key(SDLK_TAB);
+    key(SDLK_RETURN);
+    key(SDLK_5);
+    key(SDLK_RETURN);
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_TRUE(input_.presses.empty()) << "the panel takes every key";
+    ASSERT_TRUE(device_->poll(input_));
+    EXPECT_EQ(input_.answers, (std::vector<dialog_answer>{{request, true, 15}}));
+}
+
+TEST_F(window_platform, control_q_and_control_w_close_the_window)
+{
+    for (SDL_Keycode const code : {SDLK_q, SDLK_w}) {
+        device_.reset();
+        std::string error;
+        device_ = sdl_platform::create(assets, error);
+        ASSERT_TRUE(device_) << error;
+        key(code);
+        ASSERT_TRUE(device_->poll(input_)) << "a plain letter does nothing";
+        key(code, KMOD_RCTRL);
+        EXPECT_FALSE(device_->poll(input_));
+    }
+}
+
+// What the window's own pixels show: the dummy video driver keeps them in the window's surface.
+TEST_F(window_platform, a_pressed_button_shows_darker_as_it_was_for_a_moment_over_the_next_screen)
+{
+    draw_list done;
+    done.items.emplace_back(image_item{image::spr_done, 0, 320, 850});
+    draw_list go_on;
+    go_on.items.emplace_back(image_item{image::spr_continue, 0, 320, 850});
+    auto const shown_at = [this](point p) {
+        SDL_Surface* surface = SDL_GetWindowSurface(device_->window());
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(device_->window(), &w, &h);
+        auto const view = canvas_view::fit(w, h);
+        Uint32 value = 0;
+        auto const* row = static_cast<Uint8 const*>(surface->pixels) +
+                          static_cast<std::ptrdiff_t>(view->pixel_y(static_cast<float>(p.y))) * surface->pitch;
+        std::memcpy(&value, row + static_cast<std::ptrdiff_t>(view->pixel_x(static_cast<float>(p.x))) *
+                                      surface->format->BytesPerPixel,
+                    surface->format->BytesPerPixel);
+        SDL_Color c{};
+        SDL_GetRGB(value, surface->format, &c.r, &c.g, &c.b);
+        return c.r + c.g + c.b;
+    };
+    // A point of the pill's teal body that neither label covers, and the middle of the light disc
+    // behind done's tick, where continue's pill is plain teal.
+    point const body{200, 850};
+    point const tick{141, 848};
+    device_->present(go_on);
+    int const plain = shown_at(body);
+    ASSERT_LT(std::abs(shown_at(tick) - plain), 10);
+    device_->present(done);
+    // The done band takes the press that brings up the next screen.
+    device_->show_buttons({6, {}}, {{rect_at(0, 801, 640, 99), rect_at(100, 810, 440, 80), true}});
+    device_->present(go_on);
+    EXPECT_LT(shown_at(body), plain - 30) << "pressed: darker";
+    EXPECT_GT(shown_at(tick), shown_at(body) + 20) << "and still done, not yet continue";
+    SDL_Delay(static_cast<Uint32>(pressed_look_ms + 30));
+    device_->present(go_on);
+    EXPECT_EQ(shown_at(body), plain) << "and back after a moment";
 }
 
 }  // namespace

@@ -5,57 +5,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/default_data_directory.h"
 #include "app/rooms.h"
 #include "app/store_commands.h"
+#include "core/quoted_text.h"
 #include "platform/desktop/reminder_delivery.h"
-#include "platform/replay/replay_platform.h"
+#include "platform/desktop/reminders.h"
 #include "platform/replay/replay_process.h"
 #include "platform/sdl/sdl_loop.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "store/data_directory.h"
+#include "store/save_store.h"
 
 namespace {
 
-constexpr std::string_view usage = R"(usage: corelyn [--data-dir DIR]
-       corelyn --replay FILE [--data-dir DIR]
-       corelyn --export FILE | --import FILE [--data-dir DIR]
-       corelyn --export-csv FILE | --export-chart FILE [--data-dir DIR]
-       corelyn --deliver-reminders [--data-dir DIR]
-       corelyn --help | --version
+using corelyn::quoted_excerpt;
 
-  --data-dir DIR   keep savedata.ini in DIR (created if missing); by default the app
-                   uses its own directory under the user's data directory
-  --replay FILE    run headless from the script FILE (- for standard input) and print
-                   a trace; without --data-dir it works in a fresh temporary directory
-  --export FILE    back up every stored value as JSON to FILE (- for standard output)
-  --import FILE    restore a backup from FILE (- for standard input), replacing savedata.ini;
-                   a backup with any fault is refused and changes nothing
-  --export-csv FILE    write the training history as CSV (day, date, sit-ups)
-  --export-chart FILE  draw the training history as an SVG bar chart
-  --deliver-reminders  show the reminders that fell due while the app was closed, then exit
-  --help           print this text
-  --version        print the version
-)";
-
-struct options {
-    std::optional<std::string> data_dir;
-    std::optional<std::string> replay;
-    std::optional<corelyn::store_command> store;
-    std::string store_file;
-    bool help = false;
-    bool version = false;
-    bool deliver_reminders = false;
-};
-
-using corelyn::replay::quoted_excerpt;
-
-// A mistake in the command line: the reason and how to use it.
+// A mistake in the command line: the reason and where to read how to use it.
 int usage_error(std::string_view reason)
 {
-    std::cerr << "corelyn: " << reason << '\n' << usage;
+    std::cerr << "corelyn: " << reason << '\n' << corelyn::help_hint << '\n';
     return 2;
 }
 
@@ -66,85 +39,39 @@ int fail(std::string_view reason)
     return 2;
 }
 
-// The value after the option at i, which it then skips. A value that looks like an option is one:
-// "--replay --data-dir X" lacks its file; a file whose name starts with '-' is named as ./-name.
-std::optional<std::string> value_after(std::vector<std::string_view> const& args, std::size_t& i)
-{
-    if (i + 1 >= args.size() || (args[i + 1].starts_with('-') && args[i + 1] != "-")) {
-        return std::nullopt;
-    }
-    return std::string(args[++i]);
-}
-
-// Parses the command line into opts; returns the exit code of a mistake in it.
-std::optional<int> parse_options(std::vector<std::string_view> const& args, options& opts)
-{
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string const arg(args[i]);
-        if (arg == "--help" || arg == "-h") {
-            if (opts.help) {
-                return usage_error("--help is given twice");
-            }
-            opts.help = true;
-        } else if (arg == "--version") {
-            opts.version = true;
-        } else if (arg == "--deliver-reminders") {
-            opts.deliver_reminders = true;
-        } else if (auto const command = corelyn::store_command_named(arg)) {
-            auto file = value_after(args, i);
-            if (!file) {
-                return usage_error(arg + " needs a file");
-            }
-            if (opts.store) {
-                return usage_error(arg + " cannot join another store command");
-            }
-            opts.store = command;
-            opts.store_file = std::move(*file);
-        } else if (arg == "--data-dir" || arg == "--replay") {
-            bool const is_data_dir = arg == "--data-dir";
-            auto const value = value_after(args, i);
-            if (!value) {
-                return usage_error(arg + (is_data_dir ? " needs a directory" : " needs a file"));
-            }
-            if (is_data_dir ? opts.data_dir.has_value() : opts.replay.has_value()) {
-                return usage_error(arg + " is given twice");
-            }
-            (is_data_dir ? opts.data_dir : opts.replay) = *value;
-        } else {
-            return usage_error("unknown option " + quoted_excerpt(arg));
-        }
-    }
-    return std::nullopt;
-}
-
 int run(std::vector<std::string_view> const& args)
 {
-    options opts;
-    if (auto const mistake = parse_options(args, opts)) {
-        return *mistake;
+    auto const parsed = corelyn::parse_command_line(args);
+    if (auto const* mistake = std::get_if<corelyn::usage_mistake>(&parsed)) {
+        return usage_error(mistake->reason);
     }
+    auto const& opts = std::get<corelyn::command_line>(parsed);
     if (opts.help) {
-        std::cout << usage;
+        std::cout << corelyn::usage_text;
         return 0;
     }
     if (opts.version) {
         std::cout << "corelyn " << CORELYN_VERSION << '\n';
         return 0;
     }
-    if ((opts.store ? 1 : 0) + (opts.replay ? 1 : 0) + (opts.deliver_reminders ? 1 : 0) > 1) {
-        return usage_error("--replay, --deliver-reminders and the store commands each run alone");
-    }
-
     std::optional<std::filesystem::path> data_dir(opts.data_dir);
     if (!data_dir && !opts.replay) {
-        std::string error;
-        data_dir = corelyn::default_data_directory(error);
+        data_dir = corelyn::default_data_directory();
         if (!data_dir) {
-            return fail("cannot find a data directory: " + error);
+            return fail("cannot find a data directory: no absolute XDG_DATA_HOME or HOME, and the user "
+                        "has no home directory");
         }
     }
+    // The reminder timer runs for every user, most of whom have no reminders and perhaps no
+    // data directory either; it is not made for them.
+    if (opts.deliver_reminders && !corelyn::has_reminder_file(*data_dir)) {
+        return 0;
+    }
     if (data_dir) {
-        if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
+        constexpr std::string_view kept_files[] = {corelyn::store_file_name, corelyn::reminder_file_name};
+        bool const only_reads = opts.store && !corelyn::store_command_writes(*opts.store);
+        if (auto const reason = corelyn::prepare_data_directory(
+                *data_dir, kept_files, only_reads ? corelyn::directory_use::read : corelyn::directory_use::read_write)) {
             return fail("cannot use data directory " + quoted_excerpt(data_dir->string()) + ": " + *reason);
         }
     }

@@ -21,6 +21,7 @@ constexpr room_table app_rooms{
     }},
     .create_lasting = [](shell& s) { s.create<oControl>(); },
 };
-static_assert(covers_in_order<room>(app_rooms.first_screens), "every room has its first screen, in enum order");
+static_assert(covers_in_order<room>(app_rooms.first_screens),
+              "every room has its first screen, in enum order");
 
 }  // namespace corelyn

@@ -2,14 +2,19 @@
 #include "app/store_commands.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <variant>
 
 #include "backup/backup.h"
 #include "backup/history_export.h"
+#include "core/quoted_text.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
 #include "store/save_store.h"
@@ -19,6 +24,10 @@ namespace corelyn {
 namespace {
 
 constexpr std::string_view standard_stream = "-";
+
+// A file name in a message, quoted and cut as replay messages quote text, so that a name holding
+// control characters or megabytes cannot write to the terminal.
+std::string named(std::string_view file) { return quoted_excerpt(file); }
 
 struct named_command {
     std::string_view option;
@@ -32,18 +41,41 @@ constexpr std::array commands{
     named_command{"--export-chart", store_command::export_chart},
 };
 
-// The store's document: a missing file is an empty store, one that cannot be read is nothing.
-std::optional<ini_document> read_store(file_system& files, std::filesystem::path const& path)
+// Why a file could not be read: what is in its place where that is the cause, else the system's
+// reason (the errno of the failed call).
+std::string read_failure(std::filesystem::path const& path, int error)
 {
-    std::optional<file_stamp> const stamp = files.stat(path);
-    if (!stamp) {
-        return std::nullopt;
+    std::error_code ec;
+    std::filesystem::file_status const status = std::filesystem::status(path, ec);
+    if (!ec) {
+        if (std::filesystem::is_directory(status)) {
+            return std::strerror(EISDIR);
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            return "not a regular file";
+        }
+        if (std::filesystem::file_size(path, ec) > static_cast<std::uintmax_t>(largest_file_read) && !ec) {
+            return "larger than " + std::to_string(largest_file_read >> 20) + " MiB, which no save file is";
+        }
     }
-    if (!stamp->exists) {
+    return std::strerror(error != 0 ? error : EIO);
+}
+
+// The store's document: a missing file is an empty store, one that cannot be read is nothing, with
+// error set to why.
+std::optional<ini_document> read_store(file_system& files, std::filesystem::path const& path, std::string& error)
+{
+    errno = 0;
+    std::optional<file_stamp> const stamp = files.stat(path);
+    if (stamp && !stamp->exists) {
         return ini_document{};
     }
-    std::optional<std::string> text = read_file(files, path);
+    std::optional<std::string> text;
+    if (stamp) {
+        text = read_file(files, path);
+    }
     if (!text) {
+        error = read_failure(path, errno);
         return std::nullopt;
     }
     return parse_ini(std::move(*text));
@@ -65,24 +97,48 @@ int write_output(file_system& files, std::filesystem::path const& store_file, st
     }
     std::error_code ec;
     if (std::filesystem::equivalent(file, store_file, ec)) {
-        streams.err << "corelyn: " << file << " is the save file itself; choose another file\n";
+        streams.err << "corelyn: " << named(file) << " is the save file itself; choose another file\n";
         return 1;
     }
-    if (!replace_file(files, file, text)) {
-        streams.err << "corelyn: cannot write " << file << '\n';
+    if (std::error_code const error = write_file(files, file, text, file_use::document)) {
+        streams.err << "corelyn: cannot write " << named(file) << ": " << error.message() << '\n';
         return 1;
     }
     return 0;
 }
 
-// The backup's text, at most one byte past the largest backup, or nothing if it cannot be read.
-std::optional<std::string> read_input(std::string const& file, std::istream& in)
+// Names the first few entries an export leaves out and counts the rest, so that a hand-made file
+// of a million bad keys cannot bury the terminal.
+void report_left_out(std::vector<backup::omitted> const& left_out, std::ostream& err)
+{
+    constexpr std::size_t named = 10;
+    for (std::size_t i = 0; i < left_out.size() && i < named; ++i) {
+        backup::omitted const& entry = left_out[i];
+        err << "corelyn: left out [" << entry.section << "] " << entry.key << ": " << entry.reason << '\n';
+    }
+    if (left_out.size() > named) {
+        std::size_t const more = left_out.size() - named;
+        err << "corelyn: left out " << more << " more " << (more == 1 ? "entry" : "entries") << '\n';
+    }
+}
+
+// The backup's text, at most one byte past the largest backup, or nothing, with error set to why,
+// if it cannot be read. A pipe (a process substitution, say) is read as well as a file.
+std::optional<std::string> read_input(std::string const& file, std::istream& in, std::string& error)
 {
     std::ifstream opened;
     std::istream* source = &in;
     if (file != standard_stream) {
+        std::error_code ec;
+        // A directory opens as a stream that only ever ends.
+        if (std::filesystem::is_directory(file, ec)) {
+            error = std::strerror(EISDIR);
+            return std::nullopt;
+        }
+        errno = 0;
         opened.open(file, std::ios::binary);
         if (!opened) {
+            error = std::strerror(errno != 0 ? errno : EIO);
             return std::nullopt;
         }
         source = &opened;
@@ -94,6 +150,7 @@ std::optional<std::string> read_input(std::string const& file, std::istream& in)
         text.append(buffer.data(), static_cast<std::size_t>(source->gcount()));
     }
     if (source->bad()) {
+        error = std::strerror(errno != 0 ? errno : EIO);
         return std::nullopt;
     }
     return text;
@@ -102,28 +159,40 @@ std::optional<std::string> read_input(std::string const& file, std::istream& in)
 int import_backup(file_system& files, std::filesystem::path const& store_file, std::string const& file,
                   command_streams streams)
 {
-    std::optional<std::string> const text = read_input(file, streams.in);
+    std::string why;
+    std::optional<std::string> const text = read_input(file, streams.in, why);
     if (!text) {
-        streams.err << "corelyn: cannot read " << file << '\n';
+        streams.err << "corelyn: cannot read " << named(file) << ": " << why << '\n';
         return 1;
     }
     if (text->size() > backup::max_document_bytes) {
-        streams.err << "corelyn: " << file << ": is larger than "
+        streams.err << "corelyn: " << named(file) << ": is larger than "
                     << backup::max_document_bytes / (1024 * 1024)
                     << " MiB, which no backup is; the save file is unchanged\n";
         return 2;
     }
     std::variant<backup::contents, backup::problem> const read = backup::from_json(*text);
     if (auto const* wrong = std::get_if<backup::problem>(&read)) {
-        streams.err << "corelyn: " << file << ": line " << wrong->line << ": ";
+        streams.err << "corelyn: " << named(file) << ": line " << wrong->line << ": ";
         if (!wrong->field.empty()) {
             streams.err << wrong->field << ": ";
         }
         streams.err << wrong->reason << "; the save file is unchanged\n";
         return 2;
     }
-    if (!replace_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)))) {
-        streams.err << "corelyn: cannot replace " << store_file.string() << "; it is unchanged\n";
+    // A window training on the same store meanwhile would write its older values over the restore.
+    int const lock = files.lock(store_file.parent_path() / store_lock_name);
+    if (lock < 0) {
+        streams.err << "corelyn: cannot lock " << named(store_file.string()) << ": " << std::strerror(errno)
+                    << "; it is unchanged\n";
+        return 1;
+    }
+    std::error_code const error = write_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)),
+                                             file_use::app_data);
+    files.close(lock);
+    if (error) {
+        streams.err << "corelyn: cannot replace " << named(store_file.string()) << ": " << error.message()
+                    << "; it is unchanged\n";
         return 1;
     }
     return 0;
@@ -141,6 +210,8 @@ std::optional<store_command> store_command_named(std::string_view option)
     return std::nullopt;
 }
 
+bool store_command_writes(store_command command) { return command == store_command::import_backup; }
+
 int run_store_command(store_command command, std::filesystem::path const& data_dir, std::string const& file,
                       command_streams streams)
 {
@@ -150,16 +221,14 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
         return import_backup(files, store_file, file, streams);
     }
 
-    std::optional<ini_document> const document = read_store(files, store_file);
+    std::string error;
+    std::optional<ini_document> const document = read_store(files, store_file, error);
     if (!document) {
-        streams.err << "corelyn: cannot read " << store_file.string() << '\n';
+        streams.err << "corelyn: cannot read " << named(store_file.string()) << ": " << error << '\n';
         return 1;
     }
     backup::collected const found = backup::collect(*document);
-    for (backup::omitted const& entry : found.left_out) {
-        streams.err << "corelyn: left out [" << entry.section << "] " << entry.key << ": " << entry.reason
-                    << '\n';
-    }
+    report_left_out(found.left_out, streams.err);
     std::string text;
     switch (command) {
         case store_command::export_backup: text = backup::to_json(found.values); break;

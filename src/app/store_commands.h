@@ -14,6 +14,9 @@ enum class store_command { export_backup, import_backup, export_csv, export_char
 // The command an option names ("--export", "--import", "--export-csv", "--export-chart").
 std::optional<store_command> store_command_named(std::string_view option);
 
+// Whether the command writes in the data directory; the others only read the save file.
+bool store_command_writes(store_command command);
+
 // Where a command reads and writes: file "-" is standard input or output.
 struct command_streams {
     std::istream& in;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -153,6 +154,63 @@ std::optional<double> day_of_key(std::string_view key, std::string& reason)
         return std::nullopt;
     }
     return day;
+}
+
+// The exact decimal digits of a whole number.
+std::string exact_text(double whole)
+{
+    std::array<char, 320> buffer{};
+    auto const [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole, std::chars_format::fixed, 0);
+    return error == std::errc{} ? std::string(buffer.data(), end) : std::string();
+}
+
+// Whether a JSON number's text is exactly value. A fraction is held as the nearest real number, as
+// in every program. Up to 2^53, where a real number holds every whole number, a whole one must be
+// held exactly, or a day or a count would silently become another (9007199254740993 would read as
+// 9007199254740992, 2.00000000000000000001 as 2); past it a number is the nearest real number, as
+// the exports write such values.
+bool holds_exactly(std::string_view literal, double value)
+{
+    if (value != std::floor(value) || std::fabs(value) > max_day_number) {
+        return true;
+    }
+    std::string digits;
+    long exponent = 0;
+    bool past_point = false;
+    std::size_t i = literal.starts_with('-') ? 1 : 0;
+    for (; i < literal.size() && literal[i] != 'e' && literal[i] != 'E'; ++i) {
+        if (literal[i] == '.') {
+            past_point = true;
+            continue;
+        }
+        digits += literal[i];
+        exponent -= past_point ? 1 : 0;
+    }
+    if (i < literal.size()) {
+        long written = 0;
+        std::string_view power = literal.substr(i + 1);
+        power.remove_prefix(power.starts_with('+') ? 1 : 0);
+        auto const [end, error] = std::from_chars(power.data(), power.data() + power.size(), written);
+        if (error != std::errc{} || std::labs(written) > 100'000) {
+            return false;
+        }
+        exponent += written;
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.empty()) {
+        return value == 0;
+    }
+    // Digits past the point must all be zeros; the rest, with the zeros the exponent adds, is the number.
+    while (exponent < 0 && !digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (exponent < 0) {
+        return false;
+    }
+    digits.append(static_cast<std::size_t>(exponent), '0');
+    return exact_text(std::fabs(value)) == digits;
 }
 
 // Numbers that are whole go into the backup as JSON integers: the same value, and easier to read.
@@ -356,9 +414,18 @@ public:
     // The parser's events.
     bool null() { return value(std::nullopt, nullptr, false); }
     bool boolean(bool) { return value(std::nullopt, nullptr, false); }
-    bool number_integer(json::number_integer_t n) { return value(static_cast<double>(n), nullptr, true); }
-    bool number_unsigned(json::number_unsigned_t n) { return value(static_cast<double>(n), nullptr, true); }
-    bool number_float(json::number_float_t n, json::string_t const&) { return value(n, nullptr, true); }
+    bool number_integer(json::number_integer_t n)
+    {
+        return value(static_cast<double>(n), nullptr, true, std::to_string(n));
+    }
+    bool number_unsigned(json::number_unsigned_t n)
+    {
+        return value(static_cast<double>(n), nullptr, true, std::to_string(n));
+    }
+    bool number_float(json::number_float_t n, json::string_t const& literal)
+    {
+        return value(n, nullptr, true, literal);
+    }
     bool string(json::string_t& text) { return value(std::nullopt, &text, false); }
     bool binary(json::binary_t&) { return value(std::nullopt, nullptr, false); }
 
@@ -514,8 +581,10 @@ private:
         }
     }
 
-    // A value of any kind: a number, a text (text set) or anything else (neither).
-    bool value(std::optional<double> number, std::string const* text, bool after_number)
+    // A value of any kind: a number (with its text as the document writes it), a text (text set) or
+    // anything else (neither).
+    bool value(std::optional<double> number, std::string const* text, bool after_number,
+               std::string_view literal = {})
     {
         field_kind const wanted = place_ == place::top   ? top_fields[field_].kind
                                   : place_ == place::day ? day_fields[field_].kind
@@ -523,6 +592,13 @@ private:
         bool const fits = (wanted == field_kind::number && number) || (wanted == field_kind::text && text);
         if (place_ == place::days || place_ == place::before || !fits) {
             return wrong_kind(after_number);
+        }
+        if (number && !holds_exactly(literal, *number)) {
+            constexpr std::size_t shown = 40;
+            std::string const cut =
+                std::string(literal.substr(0, shown)) + (literal.size() > shown ? "..." : "");
+            return fail(path(), cut + " cannot be held exactly by a real number: it would read as " + exact_text(*number),
+                        true);
         }
         std::string_view const name =
             place_ == place::top ? top_fields[field_].name : day_fields[field_].name;

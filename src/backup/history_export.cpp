@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <utility>
 
 #include "core/date_time.h"
 #include "core/number_text.h"
@@ -128,22 +130,80 @@ constexpr std::array<std::string_view, 8> level_colours{
     "#9ad9cc", "#6cc5b5", "#3fae9c", "#238f83", "#4a8fc4", "#3b6db0", "#6656c0", "#8e47a8",
 };
 
+// The code point that starts text and how many bytes it takes, by the rules of UTF-8 (no overlong
+// forms, no surrogates, nothing past U+10FFFF); a length of 0 where text starts with no character.
+std::pair<char32_t, std::size_t> first_character(std::string_view text)
+{
+    auto const lead = static_cast<unsigned char>(text.front());
+    std::size_t length = 0;
+    char32_t point = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, point = lead & 0x1Fu, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, point = lead & 0x0Fu, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, point = lead & 0x07u, smallest = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (text.size() < length) {
+        return {0, 0};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        auto const next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0u) != 0x80u) {
+            return {0, 0};
+        }
+        point = (point << 6u) | (next & 0x3Fu);
+    }
+    if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+        return {0, 0};
+    }
+    return {point, length};
+}
+
+// Text as XML 1.0 character data: the markup characters as entities, control characters as blanks,
+// and what XML cannot hold or forbids for interchange (bytes that are no UTF-8, U+FFFE, U+FFFF and
+// the other noncharacters) as U+FFFD, so that every reader of SVG takes the chart.
 std::string xml_text(std::string_view text)
 {
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
     std::string result;
-    for (char const c : text) {
-        switch (c) {
+    while (!text.empty()) {
+        auto const [point, length] = first_character(text);
+        if (length == 0) {
+            result += replacement;
+            text.remove_prefix(1);
+            continue;
+        }
+        bool const control = point < 0x20 || (point >= 0x7F && point <= 0x9F);
+        bool const noncharacter = (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFEu) == 0xFFFEu;
+        switch (point) {
             case '&': result += "&amp;"; break;
             case '<': result += "&lt;"; break;
             case '>': result += "&gt;"; break;
             case '"': result += "&quot;"; break;
             default:
-                // XML 1.0 has no control characters but tab and line ends.
-                result += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+                if (control) {
+                    result += ' ';
+                } else if (noncharacter) {
+                    result += replacement;
+                } else {
+                    result += text.substr(0, length);
+                }
         }
+        text.remove_prefix(length);
     }
     return result;
 }
+
+// A count as the chart shows it. A sum of many huge hand-edited days can pass the largest number,
+// which has no decimal text; it shows as infinity.
+std::string count_text(double count) { return std::isfinite(count) ? format_real(count) : "\u221E"; }
 
 std::string px(double value)
 {
@@ -194,8 +254,17 @@ std::string to_svg(std::vector<row> const& rows)
             total += *r.situps;
         }
     }
-    double const tick = nice_step(std::max(highest, 10.0) / 5);
-    double const scale_top = tick * std::ceil(std::max(highest, 10.0) / tick);
+    // The scale ends at the first tick at or above the highest bar, or at the bar itself where that
+    // tick would pass the largest number; it has at most ten ticks, so the count of them is whole.
+    double const tallest = std::max(highest, 10.0);
+    double const tick = nice_step(tallest / 5);
+    double const steps = std::ceil(tallest / tick);
+    double scale_top = tick * steps;
+    int ticks = static_cast<int>(steps);
+    if (!std::isfinite(scale_top)) {
+        scale_top = tallest;
+        ticks = static_cast<int>(std::floor(tallest / tick));
+    }
 
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) + "\" height=\"" +
                       px(height) + "\" viewBox=\"0 0 " + px(width) + " " + px(height) + "\" " +
@@ -206,12 +275,13 @@ std::string to_svg(std::vector<row> const& rows)
     std::string summary = rows.empty() ? "No training days yet"
                                        : format_real(static_cast<double>(rows.size())) +
                                              (rows.size() == 1 ? " training day, " : " training days, ") +
-                                             format_real(total) + " sit-ups";
+                                             count_text(total) + " sit-ups";
     svg += "<text x=\"" + px(left) + "\" y=\"66\" font-size=\"14\" fill=\"#4d5f5d\">" + xml_text(summary) +
            "</text>\n";
 
     // The scale: a line and a number every tick.
-    for (double value = 0; value <= scale_top; value += tick) {
+    for (int k = 0; k <= ticks; ++k) {
+        double const value = k * tick;
         double const y = base - value / scale_top * plot_height;
         svg += "<line x1=\"" + px(left) + "\" y1=\"" + px(y) + "\" x2=\"" + px(left + plot_width) +
                "\" y2=\"" + px(y) + "\" stroke=\"" + (value == 0 ? "#7a8a88" : "#e2e8e7") +

@@ -125,7 +125,8 @@ decimal shortest_digits(double value)
         if (precision == 17 || reads_back(nearest, negative, value)) {
             return nearest;
         }
-        if (auto const beyond = next_away_from_zero(nearest); beyond && reads_back(*beyond, negative, value)) {
+        if (auto const beyond = next_away_from_zero(nearest);
+            beyond && reads_back(*beyond, negative, value)) {
             return *beyond;
         }
     }

@@ -1,6 +1,7 @@
 // The device services that the core calls; an SDL, a replay and a test implementation stand behind it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,8 @@
 
 namespace corelyn {
 
-enum class sound { snd_click };
+// The click of every press, and the chime at the end of a rest's countdown.
+enum class sound { snd_click, snd_rest_over };
 
 // A local notification, shown by the device at its fire time even if the app is not in front.
 struct notification {
@@ -57,6 +59,9 @@ public:
     virtual ~platform() = default;
 
     virtual void play(sound s) = 0;
+    // The seed of every random choice the app makes, asked once when the app starts: fresh on a
+    // device, fixed where runs are compared.
+    virtual std::uint32_t random_seed() = 0;
     // The current local wall-clock time.
     virtual date_time now() = 0;
     // Opens the address in the system browser; whether a browser could show it is not reported.

@@ -8,8 +8,10 @@ namespace {
 
 using row = menu_screen::row;
 
-constexpr row training{
-    .image = image::spr_training, .at = {320, 570}, .band = {.y = between(525, 600)}, .action = room::rm_training};
+constexpr row training{.image = image::spr_training,
+                       .at = {320, 570},
+                       .band = {.y = between(525, 600)},
+                       .action = room::rm_training};
 constexpr row full_version{.image = image::spr_fullversion,
                            .at = {320, 640},
                            .band = {.y = between(600, 675)},
@@ -18,8 +20,10 @@ constexpr row community{.image = image::spr_fitnesscommunity,
                         .at = {320, 710},
                         .band = {.y = between(675, 745)},
                         .action = link::fitness_community};
-constexpr row record{
-    .image = image::spr_record, .at = {320, 780}, .band = {.y = between(745, 815)}, .action = room::rm_record};
+constexpr row record{.image = image::spr_record,
+                     .at = {320, 780},
+                     .band = {.y = between(745, 815)},
+                     .action = room::rm_record};
 constexpr row social_page{.image = image::spr_fb_icon,
                           .at = {500, 850},
                           .band = {.x = above(430), .y = between(815, 900)},
@@ -34,8 +38,8 @@ constexpr row settings{.image = image::spr_setting,
                        .action = room::rm_setting};
 
 // Every band needs arming, in the order the bands are tested.
-constexpr screen_table menu_table{arming::timer_0,
-                                  {training, full_version, community, record, social_page, more_apps, settings}};
+constexpr screen_table menu_table{
+    arming::timer_0, {training, full_version, community, record, social_page, more_apps, settings}};
 
 // The icon turns one frame every eight frames of the menu's life.
 constexpr long icon_frame_period = 8;

@@ -12,7 +12,7 @@ namespace corelyn {
 std::optional<double> history_day(double days, int row)
 {
     assert(row >= 0 && row < history_length && "the list has 35 rows");
-    double const day = nearest_whole(days) - 1 - row;
+    double const day = day_number(days) - 1 - row;
     // A key below 0 never has an entry, whatever a hand-edited file may hold under "-1".
     if (day < 0) {
         return std::nullopt;

@@ -12,8 +12,8 @@ namespace corelyn {
 inline constexpr int history_length = 35;
 
 // The day number of row r (0 is the newest) when the store counts days training days, or nothing
-// where the row lies before the first day. The count is taken as the whole number the pages show,
-// so the rows always follow on from the count above them.
+// where the row lies before the first day. The count is taken as the whole day number the pages
+// show (day_number), so the rows always follow on from the count above them.
 std::optional<double> history_day(double days, int row);
 
 // What one row shows; a column that is left blank is nothing.

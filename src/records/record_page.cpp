@@ -1,6 +1,7 @@
 // The history pages' buttons, what each page draws, and the hand-overs between them.
 #include "records/record_page.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -22,13 +23,16 @@ constexpr row continue_band{.image = image::spr_continue,
                             .at = {320, 850},
                             .band = {.y = between(800, 900)},
                             .action = record_action::continue_home};
-constexpr row share_band{
-    .image = image::spr_fb, .at = {320, 750}, .band = {.y = between(700, 800)}, .action = record_action::share};
+constexpr row share_band{.image = image::spr_fb,
+                         .at = {320, 750},
+                         .band = {.y = between(700, 800)},
+                         .action = record_action::share};
 // The page turns are texts, so their bands carry no image. They end below 699, so a press at
 // y = 699 turns no page.
 constexpr row next_full_width{.band = {.y = between(600, 699)}, .action = record_action::next};
 constexpr row next_right{.band = {.x = above(370), .y = between(645, 699)}, .action = record_action::next};
-constexpr row previous_left{.band = {.x = below(370), .y = between(645, 699)}, .action = record_action::previous};
+constexpr row previous_left{.band = {.x = below(370), .y = between(645, 699)},
+                            .action = record_action::previous};
 constexpr row previous_short{.band = {.x = below(370), .y = between(645, 675)},
                              .action = record_action::previous};
 
@@ -47,7 +51,7 @@ struct page_layout {
     int row_count;
     int first_row_y;
     bool shows_totals;
-    int captions_y;  // "Last 35 Training Days" and "Sit Ups Done"
+    int captions_y;                   // "Last 35 Training Days" and "Sit Ups Done"
     std::optional<int> previous_y{};  // "<<< Previous"
     std::optional<int> next_y{};      // "Next >>>"
 };
@@ -111,15 +115,38 @@ page_layout const& layout_of(int page)
 
 record_page::record_page(int page) : screen(kind::record_page, layout_of(page).table), page_(page) {}
 
+static_assert(std::all_of(pages.begin(), pages.end(),
+                          [](page_layout const& p) { return p.row_count <= record_page::most_rows; }),
+              "a page keeps room for each of its rows");
+
 // Only page 1 loads the counts; the other pages show the count it loaded, so all four agree.
 void record_page::created(shell& s)
 {
-    if (page_ != 1) {
-        return;
+    if (page_ == 1) {
+        auto store = s.store().open();
+        s.g().total = store.read(keys::total);
+        s.g().daysfollowed = store.read(keys::day);
     }
-    auto store = s.store().open();
-    s.g().total = store.read(keys::total);
-    s.g().daysfollowed = store.read(keys::day);
+    read_rows(s);
+}
+
+// Timer 0 arms the page; timer 1 reads the rows again.
+void record_page::timer_ran_out(shell& s, int timer)
+{
+    if (timer == 1) {
+        read_rows(s);
+    }
+}
+
+void record_page::read_rows(shell& s)
+{
+    page_layout const& page = layout_of(page_);
+    auto view = s.store().view();
+    for (int i = 0; i < page.row_count; ++i) {
+        rows_[static_cast<std::size_t>(i)] = read_history_row(view, s.g().daysfollowed, page.first_row + i);
+    }
+    view.close();
+    s.set_timer(1, rows_read_every_frames);
 }
 
 void record_page::act(shell& s, record_action const& action)
@@ -143,17 +170,16 @@ void record_page::on_draw(canvas& c) const
         c.text(font::body, date_x, 330, "Total Number of Sit Ups Done");
         c.text(font::body, sum_x, 330, whole_text(c.g.total));
         c.text(font::body, date_x, 360, "Total Number of Training Days");
-        c.text(font::body, sum_x, 360, whole_text(c.g.daysfollowed));
+        c.text(font::body, sum_x, 360, whole_text(day_number(c.g.daysfollowed)));
         c.text(font::body, date_x, 390, "Next Training Day");
         c.text(font::body, sum_x, 390, date_text(date_of(c.g.nextworkout)));
     }
     c.text(font::body, date_x, page.captions_y, "Last 35 Training Days");
     c.text(font::body, sum_x, page.captions_y, "Sit Ups Done");
 
-    auto view = c.store.open();
     for (int i = 0; i < page.row_count; ++i) {
         int const y = page.first_row_y + i * row_spacing;
-        history_row const shown = read_history_row(view, c.g.daysfollowed, page.first_row + i);
+        history_row const& shown = rows_[static_cast<std::size_t>(i)];
         if (shown.date) {
             c.text(font::body, date_x, y, *shown.date);
         }
@@ -161,7 +187,6 @@ void record_page::on_draw(canvas& c) const
             c.text(font::body, sum_x, y, *shown.sum);
         }
     }
-    view.close();
 
     if (page.previous_y) {
         c.text(font::body, date_x, *page.previous_y, "<<< Previous");

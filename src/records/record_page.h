@@ -1,8 +1,10 @@
 // The four history pages of rm_record: the totals and next training day, then the last 35 days.
 #pragma once
 
+#include <array>
 #include <optional>
 
+#include "records/history.h"
 #include "shell/screen.h"
 
 namespace corelyn {
@@ -17,15 +19,21 @@ public:
     explicit record_page(int page);
 
     std::optional<int> number() const override { return page_; }
-    // Reads the page's rows from the store on every draw, so the page always shows what the
-    // file holds, also after it was changed outside the app.
     void on_draw(canvas& c) const override;
+
+    // The page reads its rows on creation and again this often, so it follows an edit made
+    // outside the app within a second without reading the store on every frame.
+    static constexpr int rows_read_every_frames = 30;
+    static constexpr int most_rows = 10;
 
 private:
     void created(shell& s) override;
+    void timer_ran_out(shell& s, int timer) override;
     void act(shell& s, record_action const& action) override;
+    void read_rows(shell& s);
 
     int page_;
+    std::array<history_row, most_rows> rows_{};
 };
 
 }  // namespace corelyn

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <string_view>
 
 #include "core/drawing.h"
@@ -11,12 +12,18 @@
 
 namespace corelyn {
 
+// Draws one frame into a draw list, over the previous frame's items: an item equal to the one it
+// replaces costs no copy, and a text keeps the string it had, so a frame that draws what the one
+// before drew allocates nothing. When the canvas goes, the list holds exactly this frame's items.
 class canvas {
 public:
     canvas(draw_list& out, colour& current, globals const& vars, store_reader reader)
         : g(vars), store(reader), out_(out), current_(current)
     {
     }
+    canvas(canvas const&) = delete;
+    canvas& operator=(canvas const&) = delete;
+    ~canvas();
 
     // The colour is one setting shared by all drawing and kept from frame to frame.
     void set_colour(colour c) { current_ = c; }
@@ -42,6 +49,7 @@ private:
 
     draw_list& out_;
     colour& current_;
+    std::size_t drawn_ = 0;  // items of this frame so far
 };
 
 }  // namespace corelyn

@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/enum_table.h"
+#include "core/focus.h"
 #include "core/frame_input.h"
 #include "core/geometry.h"
 
@@ -72,6 +74,8 @@ public:
     virtual bool outlives_rooms() const { return false; }
     // The tap bands presses are tested against, in test order; tools aim their presses with them.
     virtual std::vector<rect> bands() const { return {}; }
+    // Adds the same bands as a keyboard's focus moves through them.
+    virtual void focus_targets(std::vector<focus_target>& /*out*/) const {}
 
     virtual void on_create(shell&) {}
     virtual void on_timer(shell&, int /*timer*/) {}
@@ -90,6 +94,7 @@ private:
     std::array<int, 2> timers_{0, 0};         // frames left; 0 is not running
     std::array<long, 2> timer_set_in_{0, 0};  // the frame in which each timer was last set
     long age_ = 0;
+    std::uint64_t serial_ = 0;  // told apart from every other controller of the run
     bool alive_ = true;
 };
 

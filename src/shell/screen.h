@@ -39,6 +39,13 @@ public:
         return out;
     }
 
+    void focus_targets(std::vector<focus_target>& out) const final
+    {
+        for (row const& r : table_.rows) {
+            out.push_back(focus_target_of(r));
+        }
+    }
+
 protected:
     screen(kind k, screen_rows<Action> table) : controller(k), table_(table) {}
 
@@ -89,6 +96,7 @@ private:
         if (takes(p)) {
             for (row const& r : table_.rows) {
                 if (r.band.holds(p) && (r.needs == arming_need::at_once || armed())) {
+                    s.band_pressed(focus_target_of(r));
                     act(s, r.action);
                 }
             }

@@ -4,12 +4,14 @@
 // with the screen's.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
 
 #include "core/drawing.h"
+#include "core/focus.h"
 #include "core/geometry.h"
 
 namespace corelyn {
@@ -48,6 +50,17 @@ constexpr rect image_area(image id, point at)
     return rect_at(at.x - art.width / 2, at.y - art.height / 2, art.width, art.height);
 }
 
+// A row as the keyboard's focus sees it: the part of its band that lies on the canvas, where a
+// press can land, and its image where it has one.
+template <class Action>
+constexpr focus_target focus_target_of(row<Action> const& r)
+{
+    constexpr rect canvas = rect_at(0, 0, canvas_width, canvas_height);
+    rect const band{{std::max(r.band.x.first, canvas.x.first), std::min(r.band.x.last, canvas.x.last)},
+                    {std::max(r.band.y.first, canvas.y.first), std::min(r.band.y.last, canvas.y.last)}};
+    return {band, r.image ? image_area(*r.image, r.at) : band, r.needs == arming_need::armed};
+}
+
 // What a screen keeps of its table: its arming and its rows in the order the bands are tested.
 template <class Action>
 struct screen_rows {
@@ -59,7 +72,8 @@ template <class Action, std::size_t n>
 class screen_table {
 public:
     // Rows are given in the order the bands are tested.
-    consteval screen_table(arming arms, row<Action> const (&rows)[n]) : arms_(arms), rows_(std::to_array(rows))
+    consteval screen_table(arming arms, row<Action> const (&rows)[n])
+        : arms_(arms), rows_(std::to_array(rows))
     {
         check();
     }

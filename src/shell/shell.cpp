@@ -12,7 +12,7 @@
 namespace corelyn {
 
 shell::shell(platform& device, save_store& store, room_table const& rooms, shell_observer* observer)
-    : device_(device), store_(store), rooms_(rooms), observer_(observer)
+    : device_(device), store_(store), rooms_(rooms), observer_(observer), random_(device.random_seed())
 {
     assert(covers_in_order<room>(rooms.first_screens) && "every room opens with a screen, in enum order");
 }
@@ -33,6 +33,7 @@ void shell::run(controller& c, Handler&& handler)
 void shell::adopt(std::unique_ptr<controller> made)
 {
     controller& c = *made;
+    c.serial_ = ++last_serial_;
     controllers_.push_back(std::move(made));
     if (observer_ != nullptr) {
         observer_->created(c);
@@ -101,6 +102,7 @@ void shell::settle()
 void shell::run_frame(frame_input const& input)
 {
     ++frame_;
+    pressed_.clear();
     if (!launched_) {
         launched_ = true;
         launch();
@@ -139,11 +141,24 @@ void shell::run_frame(frame_input const& input)
     each_live([this](controller& c) { run(c, [this](controller& self) { self.on_step(*this); }); });
     each_live([](controller& c) { ++c.age_; });
 
-    drawing_.items.clear();
-    canvas cv(drawing_, colour_, globals_, store_reader(store_));
-    each_live([&cv](controller const& c) { c.on_draw(cv); });
+    {
+        canvas cv(drawing_, colour_, globals_, store_reader(store_));
+        each_live([&cv](controller const& c) { c.on_draw(cv); });
+    }
 
     std::erase_if(controllers_, [](auto const& c) { return !c->alive_; });
+
+    // Refilled in place, so an unchanged frame allocates nothing.
+    buttons_.screen = 0;
+    buttons_.buttons.clear();
+    for (auto const& c : controllers_) {
+        std::size_t const before = buttons_.buttons.size();
+        c->focus_targets(buttons_.buttons);
+        if (buttons_.buttons.size() != before) {
+            assert(before == 0 && "one screen shows at a time");
+            buttons_.screen = c->serial_;
+        }
+    }
 }
 
 void shell::destroy_self()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/drawing.h"
+#include "core/focus.h"
 #include "core/frame_input.h"
 #include "core/platform.h"
 #include "shell/controller.h"
@@ -37,6 +38,10 @@ public:
     draw_list const& drawing() const { return drawing_; }
     // Frames run so far, counted from 1 at launch and not reset by a restart.
     long frame() const { return frame_; }
+    // The buttons of the screen that the last frame showed, for a keyboard's focus.
+    screen_buttons const& buttons() const { return buttons_; }
+    // The bands that took a press in the last frame, so a window can show them pressed.
+    std::vector<focus_target> const& pressed() const { return pressed_; }
     // Seeds every random choice the app makes.
     void seed(std::uint32_t value) { random_.seed(value); }
 
@@ -71,6 +76,8 @@ public:
     // Timer n (0 or 1) of the running controller fires once after the given number of frames.
     void set_timer(int n, int frames);
     void play_click();
+    // A band of the running screen took a press.
+    void band_pressed(focus_target const& band) { pressed_.push_back(band); }
     // A uniform choice of 0 to count - 1, the same on every machine for the same seed.
     int choose(int count);
 
@@ -105,6 +112,9 @@ private:
     long frame_ = 0;
     colour colour_ = colour::black;
     draw_list drawing_;
+    std::vector<focus_target> pressed_;
+    screen_buttons buttons_;
+    std::uint64_t last_serial_ = 0;
     std::mt19937 random_;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -42,12 +43,20 @@ void remove_leftovers_of_earlier_builds(std::filesystem::path const& directory)
 
 }  // namespace
 
-std::optional<std::string> prepare_data_directory(std::filesystem::path const& directory)
+std::optional<std::string> prepare_data_directory(std::filesystem::path const& directory,
+                                                  std::span<std::string_view const> kept_files,
+                                                  directory_use use)
 {
     if (directory.empty()) {
         return "the directory name is empty";
     }
     std::error_code ec;
+    if (use == directory_use::read) {
+        if (std::filesystem::exists(directory, ec) && !std::filesystem::is_directory(directory, ec)) {
+            return "it is not a directory";
+        }
+        return std::nullopt;
+    }
     std::filesystem::create_directories(directory, ec);
     if (ec) {
         return "cannot create it: " + ec.message();
@@ -60,7 +69,16 @@ std::optional<std::string> prepare_data_directory(std::filesystem::path const& d
     if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return std::string("cannot write in it: ") + std::strerror(errno);
     }
-    remove_stale_temporaries(directory);
+    // Otherwise every write would fail for a name too long, and the run would lose them all.
+    for (std::string_view const name : kept_files) {
+        if ((directory / "").native().size() + longest_temporary_name(name) >= PATH_MAX) {
+            return "its name is too long for the files kept in it";
+        }
+    }
+    posix_file_system files;
+    for (std::string_view const name : kept_files) {
+        remove_stale_temporaries(files, directory / name);
+    }
     remove_leftovers_of_earlier_builds(directory);
     return std::nullopt;
 }

@@ -3,17 +3,29 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <limits>
 #include <random>
 #include <string>
 #include <system_error>
 #include <utility>
+
+// Where the system has no proc file system (WebAssembly under Node.js), no directory is one.
+#if __has_include(<linux/magic.h>)
+#include <linux/magic.h>
+#else
+#define PROC_SUPER_MAGIC 0x9fa0
+#endif
 
 namespace corelyn {
 
@@ -64,6 +76,7 @@ bool write_all(file_system& files, int descriptor, std::string_view contents)
         }
         if (written == 0) {
             // No progress and no error: the device takes no more, so retrying would spin.
+            errno = ENOSPC;
             return false;
         }
         contents.remove_prefix(static_cast<std::size_t>(written));
@@ -123,7 +136,8 @@ std::string random_suffix()
 }
 
 // A new, empty temporary file beside path, or -1 with errno set.
-int create_temporary(file_system& files, std::filesystem::path const& path, std::filesystem::path& temporary)
+int create_temporary(file_system& files, std::filesystem::path const& path, std::filesystem::path& temporary,
+                     std::uint32_t permissions)
 {
     // A taken name is a leftover or a rival's file; a few fresh tries get past any number of them
     // short of a directory full of guesses.
@@ -131,7 +145,7 @@ int create_temporary(file_system& files, std::filesystem::path const& path, std:
     std::string const stem = path.string() + std::string(temporary_marker) + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < attempts; ++attempt) {
         temporary = stem + random_suffix();
-        int const descriptor = files.create_exclusive(temporary, 0600);
+        int const descriptor = files.create_exclusive(temporary, permissions);
         if (descriptor >= 0 || errno != EEXIST) {
             return descriptor;
         }
@@ -175,6 +189,71 @@ int posix_file_system::create_exclusive(std::filesystem::path const& path, std::
 int posix_file_system::set_permissions(int descriptor, std::uint32_t permissions)
 {
     return ::fchmod(descriptor, static_cast<mode_t>(permissions));
+}
+
+int posix_file_system::open_in_place(std::filesystem::path const& path)
+{
+    // Without O_NONBLOCK, opening a FIFO that nobody reads would wait for a reader forever.
+    int const descriptor = open_retrying(path, O_WRONLY | O_TRUNC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        return descriptor;
+    }
+    // Writes then wait for a slow reader instead of failing with EAGAIN.
+    int const flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int const error = errno;
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
+std::optional<std::string> posix_file_system::read_link(std::filesystem::path const& path)
+{
+    std::string target(PATH_MAX, '\0');
+    ssize_t const length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) {
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(length) == target.size()) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+}
+
+bool posix_file_system::is_descriptor_link(std::filesystem::path const& path)
+{
+    std::filesystem::path const directory = path.has_parent_path() ? path.parent_path() : ".";
+    struct statfs system {};
+    return ::statfs(directory.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+int posix_file_system::lock(std::filesystem::path const& path)
+{
+    int const descriptor = open_retrying(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (descriptor < 0) {
+        return descriptor;
+    }
+    // Another process holds the lock only for one access, a few milliseconds; one that holds it
+    // for seconds hangs, and waiting longer would hang this process too.
+    constexpr int tries = 300;
+    constexpr timespec pause{0, 10'000'000};
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            return descriptor;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            break;
+        }
+        ::nanosleep(&pause, nullptr);
+    }
+    int const error = errno;
+    ::close(descriptor);
+    errno = error;
+    return -1;
 }
 
 int posix_file_system::open_directory(std::filesystem::path const& path)
@@ -258,28 +337,143 @@ std::optional<std::string> read_file(file_system& files, std::filesystem::path c
     return std::move(file.contents);
 }
 
-bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents)
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+// Where a write to a path goes: the file that its links lead to, or the path itself written in place.
+struct destination {
+    std::filesystem::path file;
+    bool in_place = false;
+    std::error_code error;
+};
+
+destination destination_of(file_system& files, std::filesystem::path const& path)
+{
+    // The system's own limit on links in one path.
+    constexpr int most_links = 40;
+    std::filesystem::path current = path;
+    for (int links = 0; links <= most_links; ++links) {
+        std::optional<file_stamp> const stamp = files.stat(current);
+        if (!stamp) {
+            return {{}, false, last_error()};
+        }
+        if (stamp->exists && !stamp->regular) {
+            return {path, true, {}};
+        }
+        std::optional<std::string> const target = files.read_link(current);
+        if (!target) {
+            if (errno == EINVAL || errno == ENOENT) {
+                return {current, false, {}};
+            }
+            return {{}, false, last_error()};
+        }
+        // /dev/stdout leads here: what the descriptor holds open has no name to replace.
+        if (files.is_descriptor_link(current)) {
+            return {path, true, {}};
+        }
+        std::filesystem::path const next(*target);
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return {{}, false, std::make_error_code(std::errc::too_many_symbolic_link_levels)};
+}
+
+std::error_code write_in_place(file_system& files, std::filesystem::path const& path, std::string_view contents)
+{
+    file_handle handle(files, files.open_in_place(path));
+    if (!handle.is_open()) {
+        return last_error();
+    }
+    if (!write_all(files, handle.get(), contents)) {
+        return last_error();
+    }
+    std::optional<file_stamp> const stamp = files.stat_open(handle.get());
+    // Only a file keeps what was written; a device or a pipe has nothing to sync.
+    if (stamp && stamp->regular && files.sync(handle.get()) != 0) {
+        return last_error();
+    }
+    if (!handle.close()) {
+        return last_error();
+    }
+    return {};
+}
+
+std::error_code replace_crash_safely(file_system& files, std::filesystem::path const& path,
+                                     std::string_view contents, file_use use)
 {
     std::optional<file_stamp> const old = files.stat(path);
+    if (!old) {
+        return last_error();
+    }
     std::filesystem::path temporary;
-    bool written = false;
+    std::error_code error;
     {
-        file_handle handle(files, create_temporary(files, path, temporary));
+        std::uint32_t const created = use == file_use::app_data ? 0600 : 0666;
+        file_handle handle(files, create_temporary(files, path, temporary, created));
         if (!handle.is_open()) {
-            return false;
+            return last_error();
         }
-        // Readers of the old file may read the new one; a failure here only leaves it private.
-        if (old && old->exists && old->regular && old->permissions != 0600) {
-            files.set_permissions(handle.get(), old->permissions & 0777);
+        // A failure here only leaves the file with the permissions it was created with.
+        if (old->exists) {
+            std::uint32_t const kept = old->permissions & 0777;
+            files.set_permissions(handle.get(), use == file_use::app_data ? kept | 0600 : kept);
+        } else if (use == file_use::app_data) {
+            // Private and still readable by its owner whatever the umask.
+            files.set_permissions(handle.get(), 0600);
         }
-        written = write_all(files, handle.get(), contents) && files.sync(handle.get()) == 0;
-        written = handle.close() && written;
+        if (!write_all(files, handle.get(), contents)) {
+            error = last_error();
+        } else if (files.sync(handle.get()) != 0) {
+            error = last_error();
+        }
+        if (!handle.close() && !error) {
+            error = last_error();
+        }
     }
-    if (!written || files.rename(temporary, path) != 0) {
+    if (!error && files.rename(temporary, path) != 0) {
+        error = last_error();
+    }
+    if (error) {
         files.remove(temporary);
-        return false;
+        return error;
     }
-    return sync_directory(files, path);
+    if (!sync_directory(files, path)) {
+        return last_error();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> linked_file(file_system& files, std::filesystem::path const& path)
+{
+    destination const found = destination_of(files, path);
+    if (found.error || found.in_place) {
+        return std::nullopt;
+    }
+    return found.file;
+}
+
+std::error_code write_file(file_system& files, std::filesystem::path const& path, std::string_view contents,
+                           file_use use)
+{
+    destination const found = destination_of(files, path);
+    if (found.error) {
+        return found.error;
+    }
+    if (found.in_place) {
+        if (use == file_use::app_data) {
+            // Whatever is in the app's file's place is not the app's, so it is left alone.
+            return std::make_error_code(std::errc::file_exists);
+        }
+        return write_in_place(files, found.file, contents);
+    }
+    return replace_crash_safely(files, found.file, contents, use);
+}
+
+bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents)
+{
+    return !write_file(files, path, contents, file_use::app_data);
 }
 
 std::optional<int> temporary_file_owner(std::string_view name)
@@ -306,13 +500,21 @@ std::optional<int> temporary_file_owner(std::string_view name)
     return pid;
 }
 
-void remove_stale_temporaries(std::filesystem::path const& directory)
+void remove_stale_temporaries(file_system& files, std::filesystem::path const& file)
 {
+    std::optional<std::filesystem::path> const target = linked_file(files, file);
+    if (!target) {
+        return;
+    }
+    std::string const prefix = target->filename().string() + std::string(temporary_marker);
+    std::filesystem::path const directory = target->has_parent_path() ? target->parent_path() : ".";
     std::error_code ec;
     for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
         std::filesystem::path const& path = it->path();
-        std::optional<int> const owner = temporary_file_owner(path.filename().native());
-        if (!owner) {
+        std::string const name = path.filename().string();
+        std::optional<int> const owner = temporary_file_owner(name);
+        // The temporary of exactly this file, not of "NAME.tmp-x" beside it.
+        if (!owner || !name.starts_with(prefix) || name.find(temporary_marker, prefix.size()) != std::string::npos) {
             continue;
         }
         // A process that still runs may be between its write and its rename.
@@ -324,12 +526,20 @@ void remove_stale_temporaries(std::filesystem::path const& directory)
     }
 }
 
+std::size_t longest_temporary_name(std::string_view file_name)
+{
+    constexpr std::size_t pid_digits = std::numeric_limits<int>::digits10 + 1;
+    return file_name.size() + temporary_marker.size() + pid_digits + 1 + temporary_suffix_size;
+}
+
 bool remove_file(file_system& files, std::filesystem::path const& path)
 {
-    if (files.remove(path) != 0 && errno != ENOENT) {
+    // A link stays, so that the next write creates the file it names again.
+    std::filesystem::path const target = linked_file(files, path).value_or(path);
+    if (files.remove(target) != 0 && errno != ENOENT) {
         return false;
     }
-    return sync_directory(files, path);
+    return sync_directory(files, target);
 }
 
 }  // namespace corelyn

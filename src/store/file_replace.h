@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace corelyn {
 
@@ -41,6 +42,18 @@ public:
     // Creates a new file only: fails with EEXIST where the name is taken, by a link too.
     virtual int create_exclusive(std::filesystem::path const& path, std::uint32_t permissions) = 0;
     virtual int set_permissions(int descriptor, std::uint32_t permissions) = 0;
+    // Opens what path names for writing as it stands (a device, a FIFO, a pipe), emptying a regular
+    // file; fails at once, never blocks, on a FIFO that nobody reads.
+    virtual int open_in_place(std::filesystem::path const& path) = 0;
+    // What the link at path holds, or nothing with errno set: EINVAL where path is no link, ENOENT
+    // where nothing is there.
+    virtual std::optional<std::string> read_link(std::filesystem::path const& path) = 0;
+    // Whether path lies where the system makes links that stand for open descriptors rather than
+    // name files (/proc/self/fd/1, which /dev/stdout leads to).
+    virtual bool is_descriptor_link(std::filesystem::path const& path) = 0;
+    // Takes an exclusive advisory lock on the lock file at path (creating it), waiting a few seconds
+    // at most; the descriptor holds the lock until it is closed. -1 with errno set if it cannot.
+    virtual int lock(std::filesystem::path const& path) = 0;
     virtual int open_directory(std::filesystem::path const& path) = 0;
     virtual ssize_t read(int descriptor, char* data, std::size_t size) = 0;
     virtual ssize_t write(int descriptor, char const* data, std::size_t size) = 0;
@@ -57,6 +70,10 @@ public:
     int open_for_reading(std::filesystem::path const& path) override;
     int create_exclusive(std::filesystem::path const& path, std::uint32_t permissions) override;
     int set_permissions(int descriptor, std::uint32_t permissions) override;
+    int open_in_place(std::filesystem::path const& path) override;
+    std::optional<std::string> read_link(std::filesystem::path const& path) override;
+    bool is_descriptor_link(std::filesystem::path const& path) override;
+    int lock(std::filesystem::path const& path) override;
     int open_directory(std::filesystem::path const& path) override;
     ssize_t read(int descriptor, char* data, std::size_t size) override;
     ssize_t write(int descriptor, char const* data, std::size_t size) override;
@@ -91,25 +108,50 @@ whole_file read_whole_file(file_system& files, std::filesystem::path const& path
 // The whole content of the file, or nothing if it is missing or could not be read whole.
 std::optional<std::string> read_file(file_system& files, std::filesystem::path const& path);
 
-// Writes contents to a new temporary file beside path (a unique name, created exclusively, never
-// through a link), syncs it, renames it over path and syncs the directory. The file keeps the old
-// file's permissions, or is private to its owner if it is new. On any failure before the rename,
-// path is left as it was and the temporary file is removed. If only the final directory sync fails,
-// path already holds contents but the rename may not survive a power cut, so that counts as failure
-// too. Returns whether every step succeeded. Two processes may replace the same file at once: each
-// replace is whole, and the last rename wins.
+// Who a written file is for, which decides what it may replace and who may read it.
+enum class file_use {
+    // The app's own files (the save file, the reminders): a new one is private to its owner, a
+    // replaced one keeps its permissions but stays readable and writable by its owner, and anything
+    // but a regular file in its place is never written.
+    app_data,
+    // A file the user asked for: a new one gets the permissions any program gives (0666 less the
+    // umask), a replaced one keeps its own, and a device, a FIFO or a pipe is written in place.
+    document,
+};
+
+// Writes contents to the file path names. A link is followed to the file it names, which is
+// replaced there, so the link stays; a dangling link creates the file it names. A regular file (or
+// a missing one) is replaced crash-safely: contents go to a new temporary file beside it (a unique
+// name, created exclusively, never through a link), which is synced, renamed over it, and the
+// directory synced. On any failure before the rename the file is left as it was and the temporary
+// removed. If only the final directory sync fails, the file already holds contents but the rename
+// may not survive a power cut, so that counts as failure too. Two processes may replace the same
+// file at once: each replace is whole, and the last rename wins. Returns the first failure.
+std::error_code write_file(file_system& files, std::filesystem::path const& path, std::string_view contents,
+                           file_use use);
+
+// write_file for the app's own files: whether every step succeeded.
 bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents);
+
+// The file that path names once every link on the way is followed, or nothing if that cannot be
+// learned (a loop of links, or a link that stands for an open descriptor).
+std::optional<std::filesystem::path> linked_file(file_system& files, std::filesystem::path const& path);
 
 // Whether name is that of a temporary file replace_file makes ("NAME.tmp-PID-XXXXXX"), and if so the
 // process that made it.
 std::optional<int> temporary_file_owner(std::string_view name);
 
-// Removes the temporary files that replace_file left in directory when its process died before the
-// rename: only regular files of that name whose process no longer runs, or that carry this process's
-// number (left by an earlier process of the same number), so call it before this process writes there.
-void remove_stale_temporaries(std::filesystem::path const& directory);
+// Removes the temporary files that replacing file left beside it (beside the file a link names)
+// when its process died before the rename: only regular files of that name whose process no longer
+// runs, or that carry this process's number (left by an earlier process of the same number), so
+// call it before this process writes there.
+void remove_stale_temporaries(file_system& files, std::filesystem::path const& file);
 
-// Deletes path and syncs its directory; a file that is already missing counts as deleted.
+// The longest temporary file name that replacing a file of the given name uses.
+std::size_t longest_temporary_name(std::string_view file_name);
+
+// Deletes the file path names (a link stays, and the file it names goes) and syncs its directory; a
+// file that is already missing counts as deleted.
 bool remove_file(file_system& files, std::filesystem::path const& path);
 
 }  // namespace corelyn

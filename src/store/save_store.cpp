@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cassert>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -23,21 +23,28 @@ namespace {
 
 }  // namespace
 
+double day_number(double day)
+{
+    // Adding zero turns the -0 of -0.4 into 0, so its key reads "0" rather than "-0".
+    return std::ceil(day) + 0.0;
+}
+
 std::string day_key(double day)
 {
     assert(std::isfinite(day) && "a day number must be finite");
-    // Rounding first (ties to even, the default rounding mode) and adding zero turns -0.4 into
-    // "0" rather than "-0". Printed without a fraction, a whole number comes out exactly.
-    double const whole = std::nearbyint(day) + 0.0;
+    // Printed without a fraction, a whole number comes out exactly.
+    double const whole = day_number(day);
     // Room for the 309 digits of the largest double and a sign.
     std::array<char, 320> buffer{};
     int const length = std::snprintf(buffer.data(), buffer.size(), "%.0f", whole);
-    assert(length > 0 && static_cast<std::size_t>(length) < buffer.size() && "the buffer holds any whole double");
+    assert(length > 0 && static_cast<std::size_t>(length) < buffer.size() &&
+           "the buffer holds any whole double");
     return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
 struct save_store::state {
     std::filesystem::path file;
+    std::filesystem::path lock_file;
     std::shared_ptr<file_system> files;
     save_store::clock now;
     ini_document document;
@@ -51,6 +58,18 @@ struct save_store::state {
     // would lose it. For the rest of the run the store then keeps its changes in memory only.
     bool blocked = false;
     bool access_open = false;
+    // The lock a read-write access holds from its read to its close, so that another process's
+    // access cannot read between this one's read and write and then write over it; -1 when none.
+    int lock = -1;
+
+    void take_lock() { lock = files->lock(lock_file); }
+
+    void release_lock()
+    {
+        if (lock >= 0) {
+            files->close(std::exchange(lock, -1));
+        }
+    }
 
     // Re-reads the file if it is not the version the document holds.
     void refresh()
@@ -97,10 +116,19 @@ struct save_store::state {
     close_result close(bool changed, bool wrote)
     {
         access_open = false;
+        close_result const result = write_back(changed, wrote);
+        release_lock();
+        return result;
+    }
+
+    close_result write_back(bool changed, bool wrote)
+    {
         if (!changed && !(wrote && dirty)) {
             return close_result::unchanged;
         }
-        if (blocked) {
+        // Without the lock another access may be between its read and its write: writing now could
+        // lose its changes, or it could lose these.
+        if (blocked || lock < 0) {
             return close_result::failed;
         }
         if (!replace_file(*files, file, format_ini(document))) {
@@ -243,7 +271,8 @@ save_store::save_store(std::filesystem::path directory, std::shared_ptr<file_sys
     : state_(std::make_unique<state>())
 {
     assert(files != nullptr && "the store needs file operations");
-    state_->file = std::move(directory) / store_file_name;
+    state_->file = directory / store_file_name;
+    state_->lock_file = std::move(directory) / store_lock_name;
     state_->files = std::move(files);
     state_->now = std::move(now);
 }
@@ -256,6 +285,7 @@ save_store::~save_store()
 store_access save_store::open()
 {
     assert(!state_->access_open && "only one access to the store may be open at a time");
+    state_->take_lock();
     state_->refresh();
     state_->access_open = true;
     return store_access(*this);
@@ -273,9 +303,15 @@ bool save_store::remove()
 {
     assert(!state_->access_open && "the store cannot be removed while an access is open");
     state& current = *state_;
+    // Without the lock another access may be about to write the file back; nothing is deleted.
+    current.take_lock();
+    if (current.lock < 0) {
+        return false;
+    }
     current.document.clear();
     current.dirty = false;
     bool const removed = remove_file(*current.files, current.file);
+    current.release_lock();
     // Once the unreadable file is gone (the user asked for everything to go), a new one may be written.
     // After a failed delete the file may still be there, so the next open looks again.
     if (removed) {

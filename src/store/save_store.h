@@ -16,8 +16,15 @@ class file_system;
 class save_store;
 
 inline constexpr std::string_view store_file_name = "savedata.ini";
+// Beside the save file: each read-write access holds a lock on it from its read to its close.
+inline constexpr std::string_view store_lock_name = "savedata.ini.lock";
 
-// The key of a training day: its number in plain decimal at any size, no exponent, no fraction.
+// The whole day number that a stored number stands for, wherever it is used: the key of a day, the
+// rows of the history and the count of days shown. A fraction rounds up, so that with "Day" = D the
+// days counted so far lie below D and a new day's key, day_number(D), is never one of theirs.
+double day_number(double day);
+
+// The key of a training day: day_number(day) in plain decimal at any size, no exponent, no fraction.
 std::string day_key(double day);
 
 enum class close_result {
@@ -104,7 +111,10 @@ public:
 
     // The store keeps "savedata.ini" in directory, which must exist. The clock gives the default of
     // keys whose default is the current date-time. Another process may write the file too: every open
-    // reads what it last wrote, unless this store holds changes it could not write yet.
+    // reads what it last wrote, unless this store holds changes it could not write yet. A read-write
+    // access holds the lock file from its open to its close, so accesses of several processes run one
+    // after the other; an access that cannot have the lock within a few seconds fails as a failed
+    // write does.
     explicit save_store(std::filesystem::path directory, clock now = {});
     // The same, with the file operations given (tests inject failures through this).
     save_store(std::filesystem::path directory, std::shared_ptr<file_system> files, clock now = {});
@@ -115,7 +125,9 @@ public:
     // Each asserts that no other access is open.
     [[nodiscard]] store_access open();
     [[nodiscard]] store_view view();
-    // Deletes "savedata.ini"; every read yields its default afterwards. Asserts no access is open.
+    // Deletes "savedata.ini" (where it is a link, the file the link names); every read yields its
+    // default afterwards. Where the lock cannot be had, nothing changes and it fails. Asserts no access
+    // is open.
     bool remove();
 
     [[nodiscard]] std::filesystem::path const& file() const;

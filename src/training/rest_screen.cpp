@@ -12,8 +12,10 @@ namespace {
 
 using row = rest_screen::row;
 
-constexpr row go_on{
-    .image = image::spr_continue, .at = {320, 850}, .band = {.y = between(800, 900)}, .action = rest_action::go_on};
+constexpr row go_on{.image = image::spr_continue,
+                    .at = {320, 850},
+                    .band = {.y = between(800, 900)},
+                    .action = rest_action::go_on};
 
 // Timer 0 ticks the countdown, so timer 1 arms the screen.
 constexpr screen_table rest_table{arming::timer_1, {go_on}};
@@ -37,6 +39,9 @@ void rest_screen::timer_ran_out(shell& s, int /*timer*/)
     --timer_;
     if (timer_ == 0) {
         s.replace_self_with<set_screen>();
+        // Someone lying on the floor looking away hears that the rest is over; a continue press
+        // needs no such call.
+        s.device().play(sound::snd_rest_over);
     } else {
         s.set_timer(countdown_timer, frames_per_tick);
     }

@@ -12,8 +12,10 @@ namespace {
 
 using row = result_screen::row;
 
-constexpr row go_on{
-    .image = image::spr_continue, .at = {320, 850}, .band = {.y = between(800, 900)}, .action = result_action::go_on};
+constexpr row go_on{.image = image::spr_continue,
+                    .at = {320, 850},
+                    .band = {.y = between(800, 900)},
+                    .action = result_action::go_on};
 
 // An ordinary day offers no share, so its full version button sits one row lower.
 constexpr screen_table day_table{arming::timer_0,

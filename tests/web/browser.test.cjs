@@ -199,6 +199,14 @@ describe('a first training day', () => {
     await app.close();
   });
 
+  test('is trained with keys alone, the focus ring moving as in the window', async () => {
+    const script = fs.readFileSync(path.join(h.paths.source, 'tests', 'replay', 'keyboard_day.script'), 'utf8');
+    const { app, native } = await playBoth(script, { saveFile: undefined });
+    assert.deepEqual(await drawnLines(app), dumpedLines(native.trace));
+    assert.deepEqual(app.errors, []);
+    await app.close();
+  });
+
   for (const storage of ['refuse-writes', 'refuse']) {
     test(`goes on as usual where storage ${storage === 'refuse' ? 'is refused' : 'refuses writes'}`, async () => {
       const { app, native } = await playBoth(firstDay, { saveFile: undefined, storage });

@@ -181,12 +181,32 @@ class AppPage {
     return (await this.texts()).includes('Get the Full Version');
   }
 
-  // Closes the interstitial with its close button, as a user would before going on.
+  // Closes the interstitial as a user would before going on: with Escape, which leaves the
+  // keyboard's focus as it was, or where the dialog has the keyboard, with its close button.
   async closeInterstitial() {
     if (await this.interstitialShows()) {
-      const at = await this.pagePoint(580, 60);
-      await this.page.mouse.click(at.x, at.y);
+      if (await this.dialogOpen()) {
+        const at = await this.pagePoint(580, 60);
+        await this.page.mouse.click(at.x, at.y);
+      } else {
+        await this.page.keyboard.press('Escape');
+      }
     }
+  }
+
+  // A replay key line: the key goes down on the page, and what it presses lands in the next frame.
+  async key(name) {
+    await this.closeInterstitial();
+    const keys = { Tab: 'Tab', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight',
+      Return: 'Enter', Space: 'Space' };
+    if (name === 'Shift+Tab') {
+      await this.page.keyboard.down('Shift');
+      await this.page.keyboard.press('Tab');
+      await this.page.keyboard.up('Shift');
+    } else {
+      await this.page.keyboard.press(keys[name]);
+    }
+    await this.frames(1);
   }
 
   async pressAt(x, y) {
@@ -264,10 +284,14 @@ class AppPage {
         await this.press(Number(args[0]), Number(args[1]));
       } else if (verb === 'answer') {
         await this.answer(Number(args[0]));
+      } else if (verb === 'key') {
+        await this.key(args[0]);
       } else if (verb === 'cancel') {
         await this.cancel();
       } else if (verb === 'clock') {
         await this.page.evaluate((ms) => window.__test.setClock(ms), clockMs(args.join(' ')));
+      } else if (verb === 'seed' || verb === 'dump') {
+        // The page's random choices are its own, and what a dump prints a test reads off the page.
       } else if (verb === 'shot') {
         await this.closeInterstitial();
         await this.shot(args[0]);
@@ -320,7 +344,8 @@ async function openApp(browser, url, options = {}) {
 function launchClock(script) {
   const lines = scriptLines(script);
   const clock = lines[0]?.startsWith('clock ') ? lines[0].slice(6) : undefined;
-  if (lines.find((line) => !line.startsWith('clock '))?.startsWith('wait ') === false) {
+  const runsFrames = (line) => /^(wait|press|answer|cancel|key) /.test(line) || line === 'cancel';
+  if (lines.find(runsFrames)?.startsWith('wait ') === false) {
     throw new Error('a script played in the browser starts with a wait');
   }
   return { clock, rest: clock ? lines.slice(1).join('\n') : lines.join('\n') };

@@ -164,12 +164,14 @@ TEST(browser_save_file, removing_the_store_empties_the_storage)
 // The page as a test sees it: what was painted, opened, asked and clicked.
 class test_page final : public web_host {
 public:
-    void paint(draw_list const& drawing, house_ads_look adverts) override
+    void paint(draw_list const& drawing, house_ads_look adverts, std::optional<focus_look> ring) override
     {
         paints.push_back(drawing);
         last_adverts = adverts;
+        last_ring = ring;
     }
-    void click() override { ++clicks; }
+    void play(sound s) override { clicks += s == sound::snd_click ? 1 : 0; }
+    std::uint32_t random_seed() override { return 1; }
     date_time local_time() override { return make_date_time({2026, 12, 23}, 9, 30); }
     void open_page(std::string_view address) override { pages.emplace_back(address); }
     void keep_screen_on() override {}
@@ -188,6 +190,7 @@ public:
     bool ios = false;
     std::vector<draw_list> paints;
     house_ads_look last_adverts;
+    std::optional<focus_look> last_ring;
     int clicks = 0;
     std::vector<std::string> pages;
     std::vector<dialog> dialogs;
@@ -199,7 +202,7 @@ struct page_fixture {
     storage_state storage;
     std::chrono::steady_clock::time_point clock{};
     web_app app{page, app_rooms,
-                std::make_shared<browser_file_system>("/savedata.ini", std::make_unique<test_storage>(storage)), 1,
+                std::make_shared<browser_file_system>("/savedata.ini", std::make_unique<test_storage>(storage)),
                 [this] { return clock; }};
 };
 
@@ -297,7 +300,7 @@ TEST(web_frames, the_fitness_test_is_asked_on_the_page_and_its_answer_reaches_th
     EXPECT_NE(f.storage.bytes->find("Progress=113"), std::string::npos) << *f.storage.bytes;
 }
 
-TEST(web_frames, the_banner_takes_its_presses_at_once_and_escape_closes_the_interstitial)
+TEST(web_frames, the_adverts_take_their_presses_at_once_and_escape_closes_the_interstitial)
 {
     page_fixture f;
     f.app.advance(armed_after);
@@ -308,7 +311,6 @@ TEST(web_frames, the_banner_takes_its_presses_at_once_and_escape_closes_the_inte
     EXPECT_EQ(f.page.pages[0], address_of(link::full_version, false));
     f.app.advance(1);
     EXPECT_EQ(f.page.clicks, 0) << "the screen never saw it";
-
     EXPECT_FALSE(f.app.key("Escape")) << "nothing to close yet";
     // The interstitial arrives after its load time and shows over the menu.
     f.clock += house_ads::default_ready_after;
@@ -318,11 +320,48 @@ TEST(web_frames, the_banner_takes_its_presses_at_once_and_escape_closes_the_inte
     f.app.advance(1);
     EXPECT_EQ(f.page.clicks, 0) << "the panel takes every press";
     EXPECT_EQ(f.page.pages.size(), 1U);
-    EXPECT_FALSE(f.app.key("Enter"));
     std::size_t const painted = f.page.paints.size();
     EXPECT_TRUE(f.app.key("Escape"));
     EXPECT_FALSE(f.page.last_adverts.panel);
     EXPECT_EQ(f.page.paints.size(), painted + 1) << "closing it shows the screen at once";
+}
+
+TEST(web_frames, the_keyboard_moves_over_the_panels_buttons_and_then_the_screens)
+{
+    page_fixture f;
+    f.app.advance(1);
+    f.clock += house_ads::default_ready_after;
+    f.app.advance(armed_after - 1);
+    ASSERT_TRUE(f.page.last_adverts.panel);
+
+    // The first key shows the ring on the close button; the next moves it to the panel's action.
+    EXPECT_TRUE(f.app.key("Tab"));
+    ASSERT_TRUE(f.page.last_ring);
+    EXPECT_TRUE(f.page.last_ring->on_panel);
+    EXPECT_TRUE(f.page.last_ring->outline.holds(close_box.centre()));
+    EXPECT_TRUE(f.app.key("Tab"));
+    EXPECT_EQ(f.page.last_ring->outline, action_box);
+    EXPECT_TRUE(f.app.key("Enter"));
+    EXPECT_FALSE(f.page.last_adverts.panel);
+    EXPECT_EQ(f.page.pages, std::vector<std::string>{std::string(address_of(link::full_version, false))});
+
+    // The ring goes on showing on the menu, on its first button, until a pointer is used.
+    EXPECT_FALSE(f.app.key("a"));
+    ASSERT_TRUE(f.page.last_ring);
+    EXPECT_TRUE(f.page.last_ring->outline.holds(training_button));
+    f.app.press(point{10, 300});
+    EXPECT_FALSE(f.page.last_ring);
+    f.app.advance(1);
+
+    // Enter shows it again and presses the focused button, in the next frame.
+    EXPECT_TRUE(f.app.key("Enter"));
+    ASSERT_TRUE(f.page.last_ring);
+    EXPECT_FALSE(f.page.last_ring->on_panel);
+    EXPECT_TRUE(f.page.last_ring->outline.holds(training_button));
+    EXPECT_NE(f.app.app().current_room(), room::rm_training) << "not between frames";
+    f.app.advance(1);
+    EXPECT_EQ(f.app.app().current_room(), room::rm_training);
+    EXPECT_EQ(f.page.clicks, 2);
 }
 
 TEST(web_frames, presses_outside_the_canvas_and_pages_other_than_web_addresses_are_dropped)

@@ -1,14 +1,12 @@
 // Wires the core to the web page: the entry points the page's script calls, on the app's rooms.
 #include <emscripten.h>
 
-#include <cstdint>
-
 #include "app/rooms.h"
 #include "platform/web/js_host.h"
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void corelyn_start(std::uint32_t seed) { corelyn::start_page_app(corelyn::app_rooms, seed); }
+EMSCRIPTEN_KEEPALIVE void corelyn_start() { corelyn::start_page_app(corelyn::app_rooms); }
 
 EMSCRIPTEN_KEEPALIVE void corelyn_advance(int frames) { corelyn::page_app().advance(frames); }
 

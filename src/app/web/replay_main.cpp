@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "app/rooms.h"
-#include "platform/replay/replay_platform.h"
+#include "core/quoted_text.h"
 #include "platform/replay/replay_process.h"
 #include "store/data_directory.h"
+#include "store/save_store.h"
 
 namespace {
 
 constexpr std::string_view usage = "usage: corelyn-replay.js --replay FILE [--data-dir DIR]\n";
 
-using corelyn::replay::quoted_excerpt;
+using corelyn::quoted_excerpt;
 
 int usage_error(std::string_view reason)
 {
@@ -56,7 +57,8 @@ int main(int argc, char** argv)
         return usage_error("--replay needs a file");
     }
     if (data_dir) {
-        if (auto const reason = corelyn::prepare_data_directory(*data_dir)) {
+        constexpr std::string_view kept_files[] = {corelyn::store_file_name};
+        if (auto const reason = corelyn::prepare_data_directory(*data_dir, kept_files)) {
             std::cerr << "corelyn: cannot use data directory " << quoted_excerpt(data_dir->string()) << ": "
                       << *reason << '\n';
             return 2;

@@ -26,7 +26,8 @@ inline constexpr rect close_box = rect_at(canvas_width - 110, 10, 100, 100);
 inline constexpr rect action_box = rect_at(100, 740, 440, 96);
 
 static_assert(!close_box.overlaps(action_box), "a press on the panel closes it or acts, never both");
-static_assert(panel_box.contains(close_box) && panel_box.contains(action_box), "the panel's buttons lie on the canvas");
+static_assert(panel_box.contains(close_box) && panel_box.contains(action_box),
+              "the panel's buttons lie on the canvas");
 
 // What the window shows of the adverts; a change of it means the canvas must be drawn again.
 struct house_ads_look {

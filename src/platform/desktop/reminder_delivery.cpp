@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/desktop/desktop_notifier.h"
 #include "platform/desktop/local_clock.h"
@@ -26,6 +27,13 @@ bool deliver_reminders(file_system& files, std::filesystem::path const& director
     // later, which is better than one never shown.
     (void)list->save(files, directory);
     return true;
+}
+
+bool has_reminder_file(std::filesystem::path const& data_dir)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(data_dir / reminder_file_name, ec).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 int run_reminder_delivery(std::filesystem::path const& data_dir)

@@ -19,6 +19,10 @@ class file_system;
 bool deliver_reminders(file_system& files, std::filesystem::path const& directory, date_time now,
                        std::function<bool(notification const&)> const& show);
 
+// Whether data_dir holds a reminder file at all (of any kind: what it holds is for delivery to
+// judge); without one there is nothing to deliver.
+bool has_reminder_file(std::filesystem::path const& data_dir);
+
 // --deliver-reminders: the same with the desktop's notification service at the local time.
 // Returns the exit code, 0 also when nothing was due or no service took the reminder.
 int run_reminder_delivery(std::filesystem::path const& data_dir);

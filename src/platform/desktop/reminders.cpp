@@ -112,35 +112,33 @@ std::optional<reminder_list> reminder_list::load(file_system& files, std::filesy
 
 bool reminder_list::save(file_system& files, std::filesystem::path const& directory) const
 {
-    // The lines of one reminder; a missing text reads back empty, and leaving it out keeps a
-    // rewritten file from growing.
-    auto const write = [this](std::string& text, std::size_t index) {
-        reminder const& r = pending_[index];
-        append_ini_section(text, std::string(section_prefix) + std::to_string(index + 1));
+    // Allocated once, for what a section line and a fire time usually take, since a long list is
+    // most of the memory in use.
+    constexpr std::size_t usual_lines = 44;
+    constexpr std::size_t text_line = 8;  // a key, '=', the quotes and the line end
+    std::size_t estimate = 0;
+    for (reminder const& r : pending_) {
+        estimate += usual_lines;
+        for (text_span const span : {r.title, r.body, r.data}) {
+            estimate += span.size > 0 ? text_line + span.size : 0;
+        }
+    }
+    std::string text;
+    text.reserve(std::min(estimate, static_cast<std::size_t>(largest_file_read) + 1));
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        reminder const& r = pending_[i];
+        append_ini_section(text, std::string(section_prefix) + std::to_string(i + 1));
         append_ini_entry(text, "Fire", format_real(r.fire_at), false);
+        // A missing text reads back empty, and leaving it out keeps a rewritten file from growing.
         for (auto const& [key, span] : {std::pair{"Title", r.title}, {"Body", r.body}, {"Data", r.data}}) {
             if (span.size > 0) {
                 append_ini_entry(text, key, view(span), true);
             }
         }
-    };
-    // Measured first, so the text is allocated once: a long list is most of the memory in use. A
-    // file that could not be read back whole would hold its reminders out of reach, so none is
-    // written.
-    std::size_t size = 0;
-    std::string line;
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-        line.clear();
-        write(line, i);
-        size += line.size() + (i > 0 ? 1 : 0);
-        if (size > static_cast<std::size_t>(largest_file_read)) {
+        // A file that could not be read back whole would hold its reminders out of reach.
+        if (text.size() > static_cast<std::size_t>(largest_file_read)) {
             return false;
         }
-    }
-    std::string text;
-    text.reserve(size);
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-        write(text, i);
     }
     return replace_file(files, directory / reminder_file_name, text);
 }

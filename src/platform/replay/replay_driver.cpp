@@ -19,6 +19,7 @@ void session::run_frame(frame_input const& input)
 {
     device_.begin_frame(app_.frame() + 1);
     app_.run_frame(input);
+    focus_.show(app_.buttons());
     if (after_frame_) {
         after_frame_();
     }
@@ -68,6 +69,14 @@ std::optional<command_failure> session::run(command const& what)
                 run_frame(input);
                 return std::nullopt;
             },
+            [&](send_key const& k) -> outcome {
+                frame_input input;
+                if (auto const p = focus_.key(k.key)) {
+                    input.presses.push_back(*p);
+                }
+                run_frame(input);
+                return std::nullopt;
+            },
             [&](set_ad_status const& a) -> outcome {
                 device_.set_ad_status(a.status);
                 return std::nullopt;
@@ -80,8 +89,9 @@ std::optional<command_failure> session::run(command const& what)
                 if (auto const dialog = device_.oldest_open_dialog()) {
                     shown.dialog = dialog_showing{dialog->prompt, dialog->preset};
                 }
-                if (auto error = shoot_(t.file, app_.drawing(), shown)) {
-                    return command_failure{1, std::move(*error)};
+                shown.focus = focus_.ring();
+                if (auto const error = shoot_(t.file, app_.drawing(), shown)) {
+                    return command_failure{1, "cannot write " + quoted_excerpt(t.file) + ": " + *error};
                 }
                 return std::nullopt;
             },

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/drawing.h"
+#include "core/focus.h"
 #include "platform/common/overlays_showing.h"
 #include "platform/replay/replay_platform.h"
 #include "platform/replay/replay_script.h"
@@ -45,6 +46,8 @@ public:
     [[nodiscard]] shell const& app() const { return app_; }
     [[nodiscard]] save_store const& store() const { return store_; }
     [[nodiscard]] bool dialog_open() const { return device_.oldest_open_dialog().has_value(); }
+    // The keyboard's focus, as the window would hold it after the frames run so far.
+    [[nodiscard]] focus_ring const& focus() const { return focus_; }
 
 private:
     void run_frame(frame_input const& input);
@@ -52,17 +55,19 @@ private:
     replay_platform device_;
     save_store store_;
     shell app_;
+    focus_ring focus_;
     std::function<void()> after_frame_;
     std::function<bool()> stop_;
     bool stopped_ = false;
     screenshot_writer shoot_;
 };
 
-// Runs the script against the save store in data_dir, the app's rooms opening as rooms has it, printing the trace to trace and a
-// script error to errors. Returns the process exit code: 0 at the end of the script, 2 for a
-// script that does not parse (nothing runs then), 1 when it stopped early because the trace could not
-// be written or stop answered true, both asked between frames (the caller says why), and 1 for a
-// screenshot that cannot be written. Without a screenshot writer, shot lines write nothing.
+// Runs the script against the save store in data_dir, each room opening as rooms says, printing
+// the trace to trace and a script error to errors. Returns the process exit code: 0 at the end of
+// the script, 2 for a script that does not parse (nothing runs then), 1 when it stopped early
+// because the trace could not be written or stop answered true, both asked between frames (the
+// caller says why), and 1 for a screenshot that cannot be written. Without a screenshot writer,
+// shot lines write nothing.
 int run_script(std::string_view script_text, std::filesystem::path const& data_dir, room_table const& rooms,
                std::ostream& trace, std::ostream& errors, std::function<bool()> const& stop = {},
                screenshot_writer const& shoot = {});

@@ -2,8 +2,6 @@
 #include "platform/replay/replay_platform.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <sstream>
 #include <variant>
 
 namespace corelyn::replay {
@@ -16,44 +14,6 @@ std::string_view name_of(align a) { return a == align::centre ? "centre" : "left
 std::string_view name_of(colour c) { return c == colour::black ? "black" : "white"; }
 
 }  // namespace
-
-void write_quoted(std::ostream& out, std::string_view s)
-{
-    out << '"';
-    for (char const ch : s) {
-        auto const byte = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': out << "\\\""; break;
-            case '\\': out << "\\\\"; break;
-            case '\r': out << "\\r"; break;
-            case '\n': out << "\\n"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                    out << escaped;
-                } else {
-                    out << ch;
-                }
-        }
-    }
-    out << '"';
-}
-
-std::string quoted_excerpt(std::string_view text, std::size_t limit)
-{
-    std::size_t cut = std::min(limit, text.size());
-    // A UTF-8 continuation byte (10xxxxxx) would leave half a character behind.
-    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    std::ostringstream out;
-    write_quoted(out, text.substr(0, cut));
-    if (cut < text.size()) {
-        out << " (and " << text.size() - cut << " more bytes)";
-    }
-    return std::move(out).str();
-}
 
 replay_platform::replay_platform(std::ostream& trace, date_time start_time)
     : out_(trace), clock_base_(start_time)
@@ -75,7 +35,13 @@ date_time replay_platform::now()
     return clock_base_ + static_cast<double>(frames_since) / (frames_per_second * seconds_per_day);
 }
 
-void replay_platform::play(sound) { line() << "click\n"; }
+void replay_platform::play(sound s)
+{
+    switch (s) {
+        case sound::snd_click: line() << "click\n"; return;
+        case sound::snd_rest_over: line() << "sound rest_over\n"; return;
+    }
+}
 
 void replay_platform::open_url(std::string_view address)
 {

@@ -2,6 +2,7 @@
 // everything the app does to the outside world.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <ostream>
@@ -10,16 +11,10 @@
 
 #include "core/drawing.h"
 #include "core/platform.h"
+#include "core/quoted_text.h"
 #include "shell/shell_observer.h"
 
 namespace corelyn::replay {
-
-// Writes s in double quotes with JSON escapes; UTF-8 passes as it is.
-void write_quoted(std::ostream& out, std::string_view s);
-
-// Outside text for a message: quoted as the trace quotes, cut after about limit bytes (never inside a
-// character) with how much was left out, so no escape sequence or flood reaches a terminal.
-std::string quoted_excerpt(std::string_view text, std::size_t limit = 80);
 
 class replay_platform;
 
@@ -58,6 +53,9 @@ private:
     std::string status_ = "NotReady";
 };
 
+// The seed of a replay whose script sets none, so that every run of a script chooses alike.
+inline constexpr std::uint32_t default_replay_seed = 5489;
+
 class replay_platform final : public platform, public shell_observer {
 public:
     // The clock starts at start_time and advances 1/30 s per frame.
@@ -81,6 +79,7 @@ public:
     void set_ad_status(std::string status) { ads_.set_status(std::move(status)); }
 
     void play(sound s) override;
+    std::uint32_t random_seed() override { return default_replay_seed; }
     date_time now() override;
     void open_url(std::string_view address) override;
     void keep_screen_on() override;

@@ -13,6 +13,7 @@
 #include "platform/desktop/temporary_directory.h"
 #include "platform/replay/replay_driver.h"
 #include "platform/replay/replay_platform.h"
+#include "store/file_replace.h"
 
 namespace corelyn::replay {
 namespace {
@@ -23,13 +24,24 @@ volatile std::sig_atomic_t caught_signal = 0;
 
 extern "C" void note_signal(int signal) { caught_signal = signal; }
 
-// Reads the whole script; a signal that ends the run also ends the reading.
+// The most of a script that is read, as much as a save file may hold: an endless source (a device,
+// a pipe from a program that never stops) fails instead of filling the memory.
+constexpr std::size_t largest_script = static_cast<std::size_t>(largest_file_read);
+static_assert(largest_script == std::size_t{64} << 20, "the message names the limit");
+
+// Reads the whole script. A signal that ends the run also ends the reading, and the wait for a
+// writer to open a FIFO; the caller then ends by the signal.
 std::optional<std::string> read_script(std::string const& name, std::string& text)
 {
     int descriptor = STDIN_FILENO;
     if (name != "-") {
-        descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        do {
+            descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (descriptor < 0 && errno == EINTR && exit_signals::caught() == 0);
         if (descriptor < 0) {
+            if (exit_signals::caught() != 0) {
+                return std::nullopt;
+            }
             return "cannot read " + quoted_excerpt(name) + ": " + std::strerror(errno);
         }
     }
@@ -44,6 +56,10 @@ std::optional<std::string> read_script(std::string const& name, std::string& tex
             error = "cannot read " + quoted_excerpt(name) + ": " + std::strerror(errno);
         }
         if (got <= 0) {
+            break;
+        }
+        if (text.size() + static_cast<std::size_t>(got) > largest_script) {
+            error = "cannot read " + quoted_excerpt(name) + ": longer than 64 MiB";
             break;
         }
         text.append(chunk, static_cast<std::size_t>(got));

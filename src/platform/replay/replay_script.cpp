@@ -178,6 +178,17 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
         }
         return take_shot{std::string(words[1])};
     }
+    if (verb == "key") {
+        if (auto e = expect(1, "key NAME")) {
+            return *e;
+        }
+        for (key_name const& k : key_names) {
+            if (words[1] == k.name) {
+                return send_key{k.key};
+            }
+        }
+        return "key is one of Tab, Shift+Tab, Up, Down, Left, Right, Return, Space";
+    }
     return "unknown command " + quoted_excerpt(verb);
 }
 
@@ -185,6 +196,10 @@ std::variant<command, std::string> parse_line(std::vector<std::string_view> cons
 
 std::variant<script, script_error> parse_script(std::string_view text)
 {
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; it is no part of line 1.
+    if (constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF"; text.starts_with(byte_order_mark)) {
+        text.remove_prefix(byte_order_mark.size());
+    }
     script out;
     std::int64_t number = 0;
     while (!text.empty()) {
@@ -224,6 +239,14 @@ std::string script_line_text(command const& what)
             },
             [](set_ad_status const& a) { return "ads status " + a.status; },
             [](take_shot const& t) { return "shot " + t.file; },
+            [](send_key const& k) {
+                for (key_name const& known : key_names) {
+                    if (known.key == k.key) {
+                        return "key " + std::string(known.name);
+                    }
+                }
+                return std::string("key");
+            },
         },
         what);
 }

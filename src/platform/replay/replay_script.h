@@ -1,6 +1,7 @@
 // The replay script: one command a line, read whole before anything runs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/focus.h"
 
 namespace corelyn::replay {
 
@@ -46,8 +48,29 @@ struct take_shot {
     std::string file;
 };
 
+// Runs one frame in which a key goes down: it moves the focus, or presses the focused button.
+struct send_key {
+    focus_key key;
+};
+
+// The key names a script uses, each with what it does; Return and Space both press.
+struct key_name {
+    std::string_view name;
+    focus_key key;
+};
+inline constexpr std::array<key_name, 8> key_names{{
+    {"Tab", focus_key::next},
+    {"Shift+Tab", focus_key::previous},
+    {"Up", focus_key::up},
+    {"Down", focus_key::down},
+    {"Left", focus_key::left},
+    {"Right", focus_key::right},
+    {"Return", focus_key::press},
+    {"Space", focus_key::press},
+}};
+
 using command = std::variant<wait_frames, press, set_clock, set_platform, set_seed, dump, answer_dialog,
-                             set_ad_status, take_shot>;
+                             set_ad_status, take_shot, send_key>;
 
 // Line numbers are 64-bit: a script is read whole, and nothing bounds its length below 2^31 lines.
 struct script_line {

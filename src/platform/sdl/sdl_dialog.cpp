@@ -6,6 +6,8 @@
 #include <cassert>
 #include <charconv>
 
+#include "platform/sdl/sdl_focus.h"
+
 namespace corelyn {
 
 namespace {
@@ -190,9 +192,6 @@ std::optional<dialog_key> dialog_key_for(SDL_Keycode code)
         case SDLK_MINUS:
         case SDLK_KP_MINUS: return dialog_key::minus;
         case SDLK_BACKSPACE: return dialog_key::erase;
-        case SDLK_RETURN:
-        case SDLK_RETURN2:
-        case SDLK_KP_ENTER: return dialog_key::ok;
         case SDLK_ESCAPE: return dialog_key::cancel;
         default: return std::nullopt;
     }
@@ -221,6 +220,24 @@ std::optional<dialog_key> dialog_key_at(point p)
         }
     }
     return std::nullopt;
+}
+
+std::vector<focus_target> dialog_focus_targets()
+{
+    std::vector<focus_target> out;
+    out.reserve(keypad.size());
+    for (key_place const& k : keypad) {
+        rect const area = rect_at(static_cast<int>(k.area.x), static_cast<int>(k.area.y), static_cast<int>(k.area.w),
+                                  static_cast<int>(k.area.h));
+        out.push_back({area, area, false});
+    }
+    return out;
+}
+
+std::size_t dialog_focus_start()
+{
+    auto const ok = std::find_if(keypad.begin(), keypad.end(), [](key_place const& k) { return k.key == dialog_key::ok; });
+    return static_cast<std::size_t>(ok - keypad.begin());
 }
 
 void draw_dialog(painter& p, std::string_view prompt, dialog_entry const& entry)
@@ -277,8 +294,16 @@ dialog_panel::dialog_panel(std::function<void(dialog_answer const&)> answered)
 int dialog_panel::open(std::string_view prompt, int preset)
 {
     open_.push_back(request{++last_id_, std::string(prompt), dialog_entry(preset)});
+    follow_front();
     ++revision_;
     return last_id_;
+}
+
+void dialog_panel::follow_front()
+{
+    if (showing()) {
+        ring_.show(static_cast<std::uint64_t>(open_.front().id), dialog_focus_targets(), dialog_focus_start());
+    }
 }
 
 bool dialog_panel::use(dialog_key k)
@@ -289,6 +314,7 @@ bool dialog_panel::use(dialog_key k)
     if (outcome) {
         dialog_answer const answer{shown_now.id, outcome->confirmed, static_cast<double>(outcome->number)};
         open_.pop_front();
+        follow_front();
         answered_(answer);
     }
     return true;
@@ -312,15 +338,48 @@ bool dialog_panel::key(SDL_Keycode code)
         return false;
     }
     if (auto const k = dialog_key_for(code)) {
+        ring_.focus(dialog_focus_start());
         use(*k);
     }
     return true;
+}
+
+void dialog_panel::show_focus(bool shown)
+{
+    if (ring_.visible() != shown) {
+        ring_.set_visible(shown);
+        ++revision_;
+    }
+}
+
+bool dialog_panel::focus(focus_key k)
+{
+    if (!showing()) {
+        return false;
+    }
+    ++revision_;
+    // A press lands on the focused key's centre, exactly as a press there by mouse would.
+    if (auto const p = ring_.key(k)) {
+        if (auto const pressed = dialog_key_at(*p)) {
+            use(*pressed);
+        }
+    }
+    return true;
+}
+
+// The card without the rows its rounded corners cut into.
+std::optional<box> dialog_panel::opaque_area() const
+{
+    return box{card.x, card.y + card_radius, card.w, card.h - 2 * card_radius};
 }
 
 void dialog_panel::draw(painter& p) const
 {
     if (showing()) {
         draw_dialog(p, open_.front().prompt, open_.front().entry);
+        if (auto const focused = ring_.ring()) {
+            draw_focus_ring(p, box_of(focused->outline), key_radius);
+        }
     }
 }
 

@@ -24,7 +24,7 @@ using texture_handle = std::unique_ptr<SDL_Texture, sdl_deleter>;
 using surface_handle = std::unique_ptr<SDL_Surface, sdl_deleter>;
 using font_handle = std::unique_ptr<TTF_Font, sdl_deleter>;
 
-// Calls a library's shutdown function (SDL_Quit, TTF_Quit, IMG_Quit) when it goes out of
+// Calls a library's shutdown function (SDL_Quit, TTF_Quit) when it goes out of
 // scope; an empty guard does nothing. Declaring guards and handles in the right order as members
 // makes the shutdown order follow from the destruction order.
 class scoped_quit {

@@ -2,6 +2,9 @@
 #include "platform/sdl/sdl_house_ads.h"
 
 #include <string_view>
+#include <vector>
+
+#include "platform/sdl/sdl_focus.h"
 
 namespace corelyn {
 namespace {
@@ -20,10 +23,14 @@ constexpr int body_font = 3;
 constexpr std::string_view star = "\u2605";
 constexpr std::string_view cross = "\u2715";
 
-box as_box(rect r)
+// The close button is a disc in the middle of its box; the action a pill filling its box.
+constexpr int close_radius = 30;
+constexpr rect close_disc = rect_at(close_box.centre().x - close_radius, close_box.centre().y - close_radius,
+                                   2 * close_radius, 2 * close_radius);
+
+std::vector<focus_target> panel_buttons()
 {
-    return {static_cast<float>(r.left()), static_cast<float>(r.top()), static_cast<float>(r.width()),
-            static_cast<float>(r.height())};
+    return {{close_box, close_disc, false}, {action_box, action_box, false}};
 }
 
 box inset(box b, float by) { return {b.x + by, b.y + by, b.w - 2.0F * by, b.h - 2.0F * by}; }
@@ -65,9 +72,11 @@ bool house_banner_overlay::showing() const
     return look.banner && !look.panel;
 }
 
+box house_banner_overlay::extent() const { return box_of(banner_box); }
+
 void house_banner_overlay::draw(painter& p) const
 {
-    box const strip = inset(as_box(banner_box), 12.0F);
+    box const strip = inset(box_of(banner_box), 12.0F);
     float const radius = strip.h / 2.0F;
     card(p, strip, radius, palette::white);
 
@@ -93,6 +102,28 @@ bool house_panel_overlay::press(point p)
     return true;
 }
 
+void house_panel_overlay::show_focus(bool shown)
+{
+    if (ring_.visible() != shown) {
+        ring_.set_visible(shown);
+        ++revision_;
+    }
+}
+
+bool house_panel_overlay::focus(focus_key k)
+{
+    if (!showing()) {
+        return false;
+    }
+    // One panel a run: the focus starts on its close button and stays its own.
+    ring_.show(1, panel_buttons());
+    if (auto const p = ring_.key(k)) {
+        ads_.press(*p);
+    }
+    ++revision_;
+    return true;
+}
+
 bool house_panel_overlay::key(SDL_Keycode code)
 {
     if (code == SDLK_ESCAPE) {
@@ -101,15 +132,17 @@ bool house_panel_overlay::key(SDL_Keycode code)
     return true;
 }
 
+box house_panel_overlay::extent() const { return box_of(panel_box); }
+
 void house_panel_overlay::draw(painter& p) const
 {
-    p.fill(as_box(panel_box), palette::slate);
+    p.fill(box_of(panel_box), palette::slate);
     advert_tag(p, 24.0F, 28.0F, faint_white, palette::white);
 
-    box const close = as_box(close_box);
+    box const close = box_of(close_box);
     float const cx = close.x + close.w / 2.0F;
     float const cy = close.y + close.h / 2.0F;
-    circle(p, cx, cy, 30.0F, faint_white);
+    circle(p, cx, cy, static_cast<float>(close_radius), faint_white);
     centred(p, label_font, palette::white, cx, cy, cross);
 
     card(p, {60.0F, 160.0F, 520.0F, 540.0F}, 46.0F, palette::white);
@@ -121,10 +154,15 @@ void house_panel_overlay::draw(painter& p) const
     centred(p, body_font, palette::muted, 320.0F, 560.0F, "Your whole programme,");
     centred(p, body_font, palette::muted, 320.0F, 594.0F, "without adverts.");
 
-    box const action = as_box(action_box);
+    box const action = box_of(action_box);
     p.round_box({action.x, action.y + 4.0F, action.w, action.h}, action.h / 2.0F, shadow);
     p.round_box(action, action.h / 2.0F, palette::teal);
     centred(p, label_font, palette::white, 320.0F, action.y + action.h / 2.0F, "Get the Full Version");
+
+    if (auto const focused = ring_.ring()) {
+        box const outline = box_of(focused->outline);
+        draw_focus_ring(p, outline, pill_radius(outline), palette::white);
+    }
 }
 
 }  // namespace corelyn

@@ -22,6 +22,7 @@ public:
     bool key(SDL_Keycode) override { return false; }
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return showing() ? 1 : 0; }
+    box extent() const override;
 
 private:
     house_ads& ads_;
@@ -37,11 +38,19 @@ public:
     bool press(point p) override;
     // Escape closes the panel, as its close button does.
     bool key(SDL_Keycode code) override;
+    // The focus moves between the close button and the action, starting on close.
+    bool focus(focus_key k) override;
+    void show_focus(bool shown) override;
     void draw(painter& p) const override;
-    std::uint64_t revision() const override { return showing() ? 1 : 0; }
+    std::uint64_t revision() const override { return showing() ? revision_ + 1 : 0; }
+    box extent() const override;
+    // The panel is one opaque fill under its art.
+    std::optional<box> opaque_area() const override { return extent(); }
 
 private:
     house_ads& ads_;
+    focus_ring ring_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace corelyn

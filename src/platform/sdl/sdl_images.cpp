@@ -1,12 +1,14 @@
 // Loads the app's image frames from PNG at the window's pixel scale and draws them unstretched.
 #include "platform/sdl/sdl_images.h"
 
-#include <SDL_image.h>
+#include "platform/sdl/sdl_png.h"
+
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
+
 
 namespace corelyn {
 
@@ -27,36 +29,50 @@ int built_scale_for(float scale)
     return built_image_scales.back();
 }
 
-// One axis of the area average: for each target pixel, the source pixels it covers and how much.
-struct tap {
-    int first;
+// One axis of the area average: for each target pixel, the source pixels it covers and how much,
+// the weights of all target pixels in one array.
+struct taps {
+    struct span {
+        int first;   // the first source pixel
+        int count;   // how many
+        int weight;  // where their weights start
+    };
+    std::vector<span> spans;
     std::vector<float> weights;
 };
 
-std::vector<tap> area_taps(int source, int target)
+taps area_taps(int source, int target)
 {
-    std::vector<tap> taps(static_cast<std::size_t>(target));
+    taps out;
+    out.spans.reserve(static_cast<std::size_t>(target));
     double const step = static_cast<double>(source) / target;
     for (int i = 0; i < target; ++i) {
         double const lo = i * step;
         double const hi = (i + 1) * step;
         int const first = std::clamp(static_cast<int>(std::floor(lo)), 0, source - 1);
         int const last = std::clamp(static_cast<int>(std::ceil(hi)) - 1, first, source - 1);
-        tap& t = taps[static_cast<std::size_t>(i)];
-        t.first = first;
+        auto const begin = out.weights.size();
         float total = 0.0F;
         for (int s = first; s <= last; ++s) {
             double const cover = std::min<double>(hi, s + 1) - std::max<double>(lo, s);
             float const w = static_cast<float>(std::max(cover, 0.0));
-            t.weights.push_back(w);
+            out.weights.push_back(w);
             total += w;
         }
-        for (float& w : t.weights) {
-            w = total > 0.0F ? w / total : 1.0F / static_cast<float>(t.weights.size());
+        auto const count = out.weights.size() - begin;
+        for (std::size_t k = begin; k < out.weights.size(); ++k) {
+            out.weights[k] = total > 0.0F ? out.weights[k] / total : 1.0F / static_cast<float>(count);
         }
+        out.spans.push_back({first, static_cast<int>(count), static_cast<int>(begin)});
     }
-    return taps;
+    return out;
 }
+
+// A length of the art in whole real pixels, at least one.
+int pixel_size(canvas_view const& view, int units) { return std::max(1, view.pixels(static_cast<float>(units))); }
+
+// A channel value from 0 to 255 as the nearest byte; v is never negative.
+Uint8 to_byte(float v) { return static_cast<Uint8>(std::min(255.0, static_cast<double>(v) + 0.5)); }
 
 }  // namespace
 
@@ -73,59 +89,73 @@ std::string image_file_name(image id, int frame, int built_scale)
 surface_handle resample(SDL_Surface* source, int width, int height)
 {
     surface_handle rgba{SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0)};
-    if (!rgba || width <= 0 || height <= 0) {
-        return nullptr;
-    }
-    int const sw = rgba->w;
-    int const sh = rgba->h;
-    // Premultiplied rows, averaged across first, then down.
-    std::vector<std::array<float, 4>> across(static_cast<std::size_t>(width) * static_cast<std::size_t>(sh));
-    std::vector<tap> const xs = area_taps(sw, width);
-    std::vector<tap> const ys = area_taps(sh, height);
-    for (int y = 0; y < sh; ++y) {
-        auto const* row =
-            static_cast<Uint8 const*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-        for (int x = 0; x < width; ++x) {
-            tap const& t = xs[static_cast<std::size_t>(x)];
-            std::array<float, 4> sum{};
-            for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                Uint8 const* p =
-                    row + (static_cast<std::ptrdiff_t>(t.first) + static_cast<std::ptrdiff_t>(k)) * 4;
-                float const a = static_cast<float>(p[3]) / 255.0F;
-                float const w = t.weights[k];
-                sum[0] += w * static_cast<float>(p[0]) * a;
-                sum[1] += w * static_cast<float>(p[1]) * a;
-                sum[2] += w * static_cast<float>(p[2]) * a;
-                sum[3] += w * a;
-            }
-            across[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(x)] = sum;
-        }
-    }
-    surface_handle out{SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)};
+    surface_handle out{rgba && width > 0 && height > 0
+                           ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)
+                           : nullptr};
     if (!out) {
         return nullptr;
     }
-    for (int y = 0; y < height; ++y) {
-        auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
-        tap const& t = ys[static_cast<std::size_t>(y)];
-        for (int x = 0; x < width; ++x) {
-            std::array<float, 4> sum{};
-            for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                auto const& p =
-                    across[(static_cast<std::size_t>(t.first) + k) * static_cast<std::size_t>(width) +
-                           static_cast<std::size_t>(x)];
+    auto const sw = static_cast<std::size_t>(rgba->w);
+    auto const w = static_cast<std::size_t>(width);
+    taps const xs = area_taps(rgba->w, width);
+    taps const ys = area_taps(rgba->h, height);
+    // Averaged across each source row first, then down. Going down, an output row needs a few
+    // consecutive rows averaged across, never one above those of the row before, so a ring of
+    // them is all the memory this takes.
+    int widest = 1;
+    for (taps::span const& t : ys.spans) {
+        widest = std::max(widest, t.count);
+    }
+    auto const ring_rows = static_cast<std::size_t>(widest);
+    std::vector<float> ring(ring_rows * w * 4);
+    std::vector<float> premultiplied(sw * 4);
+    int across_up_to = -1;
+    auto const average_across = [&](int y) {
+        auto const* row = static_cast<Uint8 const*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        // Premultiplied by alpha, so edges against transparency keep their colour.
+        for (std::size_t x = 0; x < sw; ++x) {
+            float const a = static_cast<float>(row[x * 4 + 3]) / 255.0F;
+            for (std::size_t c = 0; c < 3; ++c) {
+                premultiplied[x * 4 + c] = static_cast<float>(row[x * 4 + c]) * a;
+            }
+            premultiplied[x * 4 + 3] = a;
+        }
+        float* to = &ring[(static_cast<std::size_t>(y) % ring_rows) * w * 4];
+        for (std::size_t x = 0; x < w; ++x) {
+            taps::span const& t = xs.spans[x];
+            float const* weight = &xs.weights[static_cast<std::size_t>(t.weight)];
+            float const* p = &premultiplied[static_cast<std::size_t>(t.first) * 4];
+            float sum[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+            for (int k = 0; k < t.count; ++k, p += 4) {
                 for (std::size_t c = 0; c < 4; ++c) {
-                    sum[c] += t.weights[k] * p[c];
+                    sum[c] += weight[k] * p[c];
                 }
             }
-            Uint8* q = row + static_cast<std::ptrdiff_t>(x) * 4;
-            float const a = sum[3];
-            for (std::size_t c = 0; c < 3; ++c) {
-                float const straight = a > 0.0F ? sum[c] / a : 0.0F;
-                q[c] = static_cast<Uint8>(std::clamp(std::lround(straight), 0L, 255L));
+            std::copy(sum, sum + 4, to + x * 4);
+        }
+    };
+    std::vector<float> sum(w * 4);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        taps::span const& t = ys.spans[y];
+        while (across_up_to < t.first + t.count - 1) {
+            average_across(++across_up_to);
+        }
+        float const* weight = &ys.weights[static_cast<std::size_t>(t.weight)];
+        std::fill(sum.begin(), sum.end(), 0.0F);
+        for (int k = 0; k < t.count; ++k) {
+            float const* from = &ring[(static_cast<std::size_t>(t.first + k) % ring_rows) * w * 4];
+            for (std::size_t i = 0; i < w * 4; ++i) {
+                sum[i] += weight[k] * from[i];
             }
-            q[3] = static_cast<Uint8>(std::clamp(std::lround(a * 255.0F), 0L, 255L));
+        }
+        auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
+        for (std::size_t x = 0; x < w; ++x) {
+            float const a = sum[x * 4 + 3];
+            float const straight = a > 0.0F ? 1.0F / a : 0.0F;
+            for (std::size_t c = 0; c < 3; ++c) {
+                row[x * 4 + c] = to_byte(sum[x * 4 + c] * straight);
+            }
+            row[x * 4 + 3] = to_byte(a * 255.0F);
         }
     }
     SDL_SetSurfaceBlendMode(out.get(), SDL_BLENDMODE_BLEND);
@@ -148,28 +178,22 @@ image_library::slot& image_library::slot_of(image id, int frame)
     return slots_[first_slot_[static_cast<std::size_t>(id)] + static_cast<std::size_t>(frame)];
 }
 
-void image_library::load(SDL_Renderer* renderer, slot& s, image id, int frame, int width, int height) const
+surface_handle image_library::decoded(image id, int frame, int width, int height) const
 {
     std::filesystem::path const file = dir_ / image_file_name(id, frame, built_scale_for(scale_));
-    surface_handle loaded{IMG_Load(file.string().c_str())};
-    if (!loaded) {
-        s.failed = true;
-        return;
-    }
-    if (loaded->w != width || loaded->h != height) {
+    surface_handle loaded = load_png(file);
+    if (loaded && (loaded->w != width || loaded->h != height)) {
         loaded = resample(loaded.get(), width, height);
-        if (!loaded) {
-            s.failed = true;
-            return;
-        }
     }
     // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
-    surface_handle const ready{SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
-    if (!ready) {
-        s.failed = true;
-        return;
+    return surface_handle{loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr};
+}
+
+void image_library::take(SDL_Renderer* renderer, slot& s, surface_handle const& ready)
+{
+    if (ready) {
+        s.texture.reset(SDL_CreateTextureFromSurface(renderer, ready.get()));
     }
-    s.texture.reset(SDL_CreateTextureFromSurface(renderer, ready.get()));
     if (!s.texture) {
         s.failed = true;
         return;
@@ -178,18 +202,23 @@ void image_library::load(SDL_Renderer* renderer, slot& s, image id, int frame, i
     SDL_SetTextureScaleMode(s.texture.get(), SDL_ScaleModeNearest);
 }
 
+void image_library::use_scale(float scale)
+{
+    if (scale != scale_) {
+        clear();
+        scale_ = scale;
+    }
+}
+
 void image_library::draw(SDL_Renderer* renderer, canvas_view const& view, image_item const& item)
 {
-    if (view.scale != scale_) {
-        clear();
-        scale_ = view.scale;
-    }
+    use_scale(view.scale);
     image_info const& art = info(item.id);
     slot& s = slot_of(item.id, item.frame);
-    int const width = std::max(1, view.pixels(static_cast<float>(art.width)));
-    int const height = std::max(1, view.pixels(static_cast<float>(art.height)));
+    int const width = pixel_size(view, art.width);
+    int const height = pixel_size(view, art.height);
     if (!s.texture && !s.failed) {
-        load(renderer, s, item.id, item.frame, width, height);
+        take(renderer, s, decoded(item.id, item.frame, width, height));
     }
     if (!s.texture) {
         return;

@@ -46,7 +46,11 @@ private:
     };
 
     slot& slot_of(image id, int frame);
-    void load(SDL_Renderer* renderer, slot& s, image id, int frame, int width, int height) const;
+    void use_scale(float scale);
+    // The frame read and resampled to its size in the window's pixel layout, or nothing.
+    surface_handle decoded(image id, int frame, int width, int height) const;
+    // Makes the slot's texture from what decoded gave, or marks it failed.
+    static void take(SDL_Renderer* renderer, slot& s, surface_handle const& ready);
 
     std::filesystem::path dir_;
     float scale_ = 0.0F;

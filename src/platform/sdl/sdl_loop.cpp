@@ -46,6 +46,7 @@ bool run_frame(sdl_platform& device, shell& app, frame_input& input)
         return false;
     }
     app.run_frame(input);
+    device.show_buttons(app.buttons(), app.pressed());
     device.present(app.drawing());
     device.wait_for_next_frame();
     return true;

@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 
+#include "core/focus.h"
 #include "core/frame_input.h"
 #include "platform/sdl/sdl_paint.h"
 
@@ -12,7 +14,7 @@ namespace corelyn {
 
 // Overlays are drawn after the screen in rising layer order and offered presses and keys in
 // falling order, before the screen. A modal overlay that shows takes every press and key, so
-// nothing below it sees them.
+// nothing below it sees them; it moves a keyboard focus of its own over its buttons.
 class overlay {
 public:
     overlay() = default;
@@ -24,11 +26,22 @@ public:
     virtual bool modal() const = 0;
     // A press at p in canvas units; returns whether the overlay took it.
     virtual bool press(point p) = 0;
-    // A key going down; returns whether the overlay took it.
+    // A key going down that is no focus key; returns whether the overlay took it.
     virtual bool key(SDL_Keycode code) = 0;
+    // A focus key (Tab, an arrow, Return or Space); returns whether the overlay took it. One
+    // without buttons takes none.
+    virtual bool focus(focus_key) { return false; }
+    // Whether focus rings show: the same for the whole window, shown by a key, hidden by a press.
+    virtual void show_focus(bool) {}
     virtual void draw(painter& p) const = 0;
     // Changes whenever what the overlay draws changes, so an unchanged frame is not drawn again.
     virtual std::uint64_t revision() const = 0;
+    // Where the overlay draws while it shows, in canvas units: a change of it repaints this much
+    // of the window. By default anywhere on the canvas.
+    virtual box extent() const { return {0, 0, canvas_width, canvas_height}; }
+    // Where it covers the canvas with opaque pixels while it shows, so that a change of the
+    // screen's drawing there cannot be seen and is not drawn. By default nowhere.
+    virtual std::optional<box> opaque_area() const { return std::nullopt; }
 };
 
 // Where an overlay stands among the others.

@@ -1,7 +1,6 @@
 // Paints the canvas: background, the draw list's texts and images, and overlay shapes and text.
 #include "platform/sdl/sdl_paint.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -24,8 +23,9 @@ std::uint32_t pack(SDL_Color c)
 }
 
 // A box with rounded corners whose edge pixels are covered in proportion, so it looks smooth at
-// every scale. Drawn once per size and colour, at the size it is shown.
-surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
+// every scale; with a thickness, only a frame that wide inside its edge. Drawn once per size and
+// colour, at the size it is shown.
+surface_handle rounded_surface(int w, int h, int radius, int thickness, SDL_Color tint)
 {
     surface_handle out{SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)};
     if (!out) {
@@ -34,20 +34,25 @@ surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
     float const r = static_cast<float>(std::clamp(radius, 0, std::min(w, h) / 2));
     float const half_w = static_cast<float>(w) / 2.0F;
     float const half_h = static_cast<float>(h) / 2.0F;
+    double const alpha = tint.a;
     for (int y = 0; y < h; ++y) {
         auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
+        float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
         for (int x = 0; x < w; ++x) {
-            // Signed distance from the pixel's centre to the rounded outline, negative inside.
+            // Signed distance from the pixel's centre to the rounded outline, negative inside; only
+            // in the corners is it a distance to a circle.
             float const qx = std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
-            float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
-            float const outside = std::hypot(std::max(qx, 0.0F), std::max(qy, 0.0F));
-            float const distance = outside + std::min(std::max(qx, qy), 0.0F) - r;
-            float const cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
+            float const distance =
+                qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
+            float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
+            if (thickness > 0) {
+                cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
+            }
             Uint8* p = row + static_cast<std::ptrdiff_t>(x) * 4;
             p[0] = tint.r;
             p[1] = tint.g;
             p[2] = tint.b;
-            p[3] = static_cast<Uint8>(std::lround(cover * static_cast<float>(tint.a)));
+            p[3] = static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5);
         }
     }
     return out;
@@ -57,18 +62,13 @@ surface_handle rounded_surface(int w, int h, int radius, SDL_Color tint)
 
 SDL_Color ink_of(colour tint) { return tint == colour::white ? palette::white : palette::ink; }
 
-bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error)
+bool start_painting(scoped_quit& ttf, std::string& error)
 {
     if (TTF_Init() != 0) {
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return false;
     }
     ttf = scoped_quit{TTF_Quit};
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-        error = std::string("cannot start SDL_image: ") + IMG_GetError();
-        return false;
-    }
-    image = scoped_quit{IMG_Quit};
     return true;
 }
 
@@ -103,6 +103,7 @@ void painter::begin(canvas_view const& view)
         shapes_.clear();
     }
     view_ = view;
+    clip_.reset();
     text_.set_pixel_scale(view.scale);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -158,47 +159,82 @@ std::optional<SDL_Rect> painter::changed_area(draw_list const& before, draw_list
 
 SDL_Rect painter::bounds(draw_item const& item) const
 {
+    // A pixel of slack around a picture's rounded box, two around a text's antialiased edges.
+    int const slack = std::holds_alternative<image_item>(item) ? 1 : 2;
+    box const b = extent(item);
+    return {view_.pixel_x(b.x) - slack, view_.pixel_y(b.y) - slack, view_.pixels(b.w) + 2 * slack,
+            view_.pixels(b.h) + 2 * slack};
+}
+
+box painter::extent(draw_item const& item) const
+{
     if (auto const* picture = std::get_if<image_item>(&item)) {
         image_info const& art = info(picture->id);
-        // A pixel of slack around the picture's rounded box.
-        return {view_.pixel_x(static_cast<float>(picture->x - art.width / 2)) - 1,
-                view_.pixel_y(static_cast<float>(picture->y - art.height / 2)) - 1,
-                view_.pixels(static_cast<float>(art.width)) + 2,
-                view_.pixels(static_cast<float>(art.height)) + 2};
+        return {static_cast<float>(picture->x - art.width / 2), static_cast<float>(picture->y - art.height / 2),
+                static_cast<float>(art.width), static_cast<float>(art.height)};
     }
     auto const& words = std::get<text_item>(item);
     text_size const size = text_.measure_block(number_of(words.font), words.text);
     float const left = words.alignment == align::centre ? static_cast<float>(words.x) - size.width / 2.0F
                                                         : static_cast<float>(words.x);
-    return {view_.pixel_x(left) - 2, view_.pixel_y(static_cast<float>(words.y)) - 2,
-            view_.pixels(size.width) + 4, view_.pixels(size.height) + 4};
+    return {left, static_cast<float>(words.y), size.width, size.height};
 }
 
-void painter::repaint_area(draw_list const& drawing, SDL_Rect area)
+SDL_Rect painter::pixels_around(box area) const
+{
+    return {view_.pixel_x(area.x) - 1, view_.pixel_y(area.y) - 1, view_.pixels(area.w) + 2, view_.pixels(area.h) + 2};
+}
+
+SDL_Rect painter::pixels_within(box area) const
+{
+    return {view_.pixel_x(area.x) + 1, view_.pixel_y(area.y) + 1, std::max(0, view_.pixels(area.w) - 2),
+            std::max(0, view_.pixels(area.h) - 2)};
+}
+
+std::optional<SDL_Rect> painter::begin_area(SDL_Rect area)
 {
     SDL_Rect const canvas{view_.origin_x, view_.origin_y, view_.width, view_.height};
     SDL_Rect clip{};
     if (SDL_IntersectRect(&area, &canvas, &clip) == SDL_FALSE) {
-        return;
+        return std::nullopt;
     }
+    clip_ = clip;
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawColor(renderer_, palette::background.r, palette::background.g, palette::background.b,
                            0xFF);
     SDL_RenderFillRect(renderer_, &clip);
-    draw_list within;
-    for (draw_item const& item : drawing.items) {
-        SDL_Rect const b = bounds(item);
-        if (SDL_HasIntersection(&b, &clip) == SDL_TRUE) {
-            within.items.push_back(item);
-        }
-    }
-    paint(within);
+    return clip;
+}
+
+void painter::end_area()
+{
+    clip_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void painter::paint_inside(draw_list const& drawing, box area)
+{
+    std::optional<SDL_Rect> const outer = clip_;
+    SDL_Rect inner{view_.pixel_x(area.x), view_.pixel_y(area.y), view_.pixels(area.w), view_.pixels(area.h)};
+    if (outer && SDL_IntersectRect(&inner, &*outer, &inner) == SDL_FALSE) {
+        return;
+    }
+    if (begin_area(inner)) {
+        paint(drawing);
+    }
+    clip_ = outer;
+    SDL_RenderSetClipRect(renderer_, outer ? &*outer : nullptr);
 }
 
 void painter::paint(draw_list const& drawing)
 {
     for (draw_item const& item : drawing.items) {
+        if (clip_) {
+            SDL_Rect const b = bounds(item);
+            if (SDL_HasIntersection(&b, &*clip_) == SDL_FALSE) {
+                continue;
+            }
+        }
         std::visit(
             [&](auto const& it) {
                 using item_type = std::decay_t<decltype(it)>;
@@ -221,15 +257,22 @@ void painter::fill(box area, SDL_Color tint)
     SDL_RenderFillRect(renderer_, &r);
 }
 
-void painter::round_box(box area, float radius, SDL_Color tint)
+void painter::round_box(box area, float radius, SDL_Color tint) { rounded(area, radius, 0, tint); }
+
+void painter::round_frame(box area, float radius, float thickness, SDL_Color tint)
 {
-    shape_key const key{view_.pixels(area.w), view_.pixels(area.h), view_.pixels(radius), pack(tint)};
+    rounded(area, radius, std::max(1, view_.pixels(thickness)), tint);
+}
+
+void painter::rounded(box area, float radius, int thickness_px, SDL_Color tint)
+{
+    shape_key const key{view_.pixels(area.w), view_.pixels(area.h), view_.pixels(radius), thickness_px, pack(tint)};
     if (key.w <= 0 || key.h <= 0) {
         return;
     }
     auto found = shapes_.find(key);
     if (found == shapes_.end()) {
-        surface_handle const drawn = rounded_surface(key.w, key.h, key.radius, tint);
+        surface_handle const drawn = rounded_surface(key.w, key.h, key.radius, key.thickness, tint);
         // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
         surface_handle const surface{
             drawn ? SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr};

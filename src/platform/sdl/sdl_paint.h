@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/drawing.h"
+#include "core/geometry.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_text.h"
@@ -36,9 +37,9 @@ inline constexpr SDL_Color shade{0x1A, 0x1A, 0x1A, 0x73};
 
 SDL_Color ink_of(colour tint);
 
-// Starts SDL_ttf and SDL_image, which a painter needs, each with a guard that shuts it down
-// again; on failure returns false and sets error to a one-line reason.
-bool start_painting(scoped_quit& ttf, scoped_quit& image, std::string& error);
+// Starts SDL_ttf, which a painter needs, with a guard that shuts it down again; on failure
+// returns false and sets error to a one-line reason.
+bool start_painting(scoped_quit& ttf, std::string& error);
 
 // A rectangle in canvas units.
 struct box {
@@ -46,6 +47,7 @@ struct box {
     float y;
     float w;
     float h;
+    bool operator==(box const&) const = default;
     bool holds(point p) const
     {
         auto const px = static_cast<float>(p.x);
@@ -53,6 +55,13 @@ struct box {
         return px >= x && px < x + w && py >= y && py < y + h;
     }
 };
+
+// A bounded rectangle of the canvas as a box.
+inline box box_of(rect r)
+{
+    return {static_cast<float>(r.left()), static_cast<float>(r.top()), static_cast<float>(r.width()),
+            static_cast<float>(r.height())};
+}
 
 class painter {
 public:
@@ -63,21 +72,38 @@ public:
 
     // Starts a frame: the letterbox, then the canvas's background.
     void begin(canvas_view const& view);
-    // Draws the screen's items in order, a later one covering an earlier one.
+    // Starts drawing a frame again within an area of real pixels only, over what the previous
+    // frame of the same view left there: everything after it is clipped to the area, which is
+    // cleared to the canvas's background. Returns the part of the area on the canvas, or nothing
+    // where it misses the canvas.
+    std::optional<SDL_Rect> begin_area(SDL_Rect area);
+    // Ends what begin_area started.
+    void end_area();
+    // Draws a frame's items again within the area alone, over what is there: how a button looked
+    // a moment ago. Within begin_area's area it stays inside that too.
+    void paint_inside(draw_list const& drawing, box area);
+    // Draws the screen's items in order, a later one covering an earlier one; within an area,
+    // only those that reach into it.
     void paint(draw_list const& drawing);
 
     // The real pixels in which two frames of the same view differ (empty where they do not), or
     // nothing where they are too unlike to compare item by item.
     std::optional<SDL_Rect> changed_area(draw_list const& before, draw_list const& after) const;
-    // Draws the frame again within the area only, over what the previous frame left there.
-    void repaint_area(draw_list const& drawing, SDL_Rect area);
+    // The real pixels that a box of the canvas touches, with a pixel to spare on each side.
+    SDL_Rect pixels_around(box area) const;
+    // The real pixels that lie wholly inside a box of the canvas.
+    SDL_Rect pixels_within(box area) const;
 
     // What overlays draw with, in canvas units.
     void fill(box area, SDL_Color tint);
     // A rounded box with smooth edges, made once per size and colour and then copied.
     void round_box(box area, float radius, SDL_Color tint);
+    // The same box's edge alone, thickness units wide inside its outline.
+    void round_frame(box area, float radius, float thickness, SDL_Color tint);
     void text(int font, SDL_Color tint, align alignment, float x, float y, std::string_view text);
     text_size measure(int font, std::string_view line) const { return text_.measure(font, line); }
+    // Where an item of a draw list lies, in canvas units.
+    box extent(draw_item const& item) const;
     float line_skip(int font) const { return text_.line_skip(font); }
 
     // Gives back textures not used for a while; called after a frame has been presented.
@@ -90,11 +116,13 @@ public:
 
 private:
     SDL_Rect bounds(draw_item const& item) const;
+    void rounded(box area, float radius, int thickness_px, SDL_Color tint);
 
     struct shape_key {
         int w;
         int h;
         int radius;
+        int thickness;  // 0 for a filled box
         std::uint32_t rgba;
         bool operator==(shape_key const&) const = default;
     };
@@ -102,7 +130,8 @@ private:
         std::size_t operator()(shape_key const& k) const
         {
             return std::hash<std::uint64_t>{}((std::uint64_t(k.w) << 48) ^ (std::uint64_t(k.h) << 32) ^
-                                              (std::uint64_t(k.radius) << 24) ^ k.rgba);
+                                              (std::uint64_t(k.radius) << 24) ^
+                                              (std::uint64_t(k.thickness) << 40) ^ k.rgba);
         }
     };
 
@@ -116,6 +145,7 @@ private:
     image_library images_;
     std::unordered_map<shape_key, texture_handle, shape_key_hash> shapes_;
     canvas_view view_;
+    std::optional<SDL_Rect> clip_;  // the area being drawn again, if any
 };
 
 }  // namespace corelyn

@@ -2,9 +2,15 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <algorithm>
+#include <random>
 #include <thread>
+#include <utility>
 
 #include "platform/desktop/local_clock.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_focus.h"
+#include "platform/sdl/sdl_images.h"
+#include "platform/sdl/sdl_png.h"
 #include "shell/links.h"
 
 namespace corelyn {
@@ -13,25 +19,28 @@ namespace {
 
 constexpr char const* window_title = "Corelyn Dud Azevazo";
 
-struct window_size {
-    int width;
-    int height;
-};
-
-// A portrait window at the canvas's ratio, about 85% of the usable display height (so it fits a
-// 1080-pixel-high screen with its task bar), and never above the canvas's own 640 x 960.
+// The first size on the display the window opens on; without one, three quarters of the canvas.
 window_size initial_window_size()
 {
-    int height = canvas_height * 3 / 4;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        height = std::min(canvas_height, usable.h * 85 / 100);
-        int const widest = usable.w * 95 / 100;
-        if (height * canvas_width / canvas_height > widest) {
-            height = widest * canvas_height / canvas_width;
-        }
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return default_window_size(0, 0);
     }
-    return {height * canvas_width / canvas_height, height};
+    return default_window_size(usable.w, usable.h);
+}
+
+// Points SDL at the drivers that can show a window, so that without a display the app says so
+// instead of running on unseen.
+void choose_video_drivers()
+{
+    std::vector<std::string> available;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        available.emplace_back(SDL_GetVideoDriver(i));
+    }
+    std::string const drivers = window_video_drivers(available, display_environment::of_this_process());
+    if (!drivers.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
 }
 
 bool needs_repaint_after(Uint8 window_event)
@@ -71,11 +80,14 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
 {
     auto made = std::make_unique<sdl_platform>(passkey{});
 
-    // SDL keeps the screen awake by default; the app decides that itself through keep_screen_on.
+    // SDL keeps the screen awake by default; the app decides that itself through keep_screen_on,
+    // and says why in its own words.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, screen_awake_reason);
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
+    choose_video_drivers();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot start SDL: ") + SDL_GetError();
+        error = "cannot open the window: " + no_display_reason(display_environment::of_this_process(), SDL_GetError());
         return nullptr;
     }
     made->sdl_ = scoped_quit{SDL_Quit};
@@ -88,8 +100,8 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
         error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(made->window_.get(), std::min(canvas_width / 2, size.width),
-                             std::min(canvas_height / 2, size.height));
+    window_size const smallest = minimum_window_size(size);
+    SDL_SetWindowMinimumSize(made->window_.get(), smallest.width, smallest.height);
 
     // Where a window pixel is a screen pixel, SDL's software renderer draws straight into the
     // window's own surface: no GPU context and its threads and memory, and a change to one
@@ -116,14 +128,19 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
         return nullptr;
     }
 
-    if (!start_painting(made->ttf_, made->image_, error)) {
+    if (!start_painting(made->ttf_, error)) {
         return nullptr;
     }
     made->painter_ = painter::open(made->renderer_.get(), asset_dir, error);
     if (!made->painter_) {
         return nullptr;
     }
-    made->click_ = std::make_unique<click_player>(asset_dir / "snd_click.wav");
+    // The icon art, for task bars and window switchers; without it they show a generic one.
+    surface_handle const icon = load_png(asset_dir / "images" / image_file_name(image::spr_icon, 0, 1));
+    if (icon) {
+        SDL_SetWindowIcon(made->window_.get(), icon.get());
+    }
+    made->sounds_ = std::make_unique<sound_player>(asset_dir);
 
     made->next_deadline_ = std::chrono::steady_clock::now();
     return made;
@@ -133,17 +150,25 @@ sdl_platform::~sdl_platform() = default;
 
 void sdl_platform::play(sound s)
 {
-    switch (s) {
-        case sound::snd_click: click_->play(); return;
+    sounds_->play(s);
+    // Someone looking away from a window behind others sees its task bar entry call them back.
+    if (s == sound::snd_rest_over && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+        SDL_FlashWindow(window_.get(), SDL_FLASH_UNTIL_FOCUSED);
     }
 }
+
+std::uint32_t sdl_platform::random_seed() { return std::random_device{}(); }
 
 date_time sdl_platform::now() { return local_now(); }
 
 // Whether a browser could show the page is not reported.
 void sdl_platform::open_url(std::string_view address) { browser_.open(address); }
 
-void sdl_platform::keep_screen_on() { SDL_DisableScreenSaver(); }
+void sdl_platform::keep_screen_on()
+{
+    awake_.want();
+    awake_.follow(SDL_GetWindowFlags(window_.get()));
+}
 
 bool sdl_platform::is_ios() { return std::string_view(SDL_GetPlatform()) == "iOS"; }
 
@@ -161,6 +186,7 @@ void sdl_platform::schedule(notification const& note)
 
 void sdl_platform::add_overlay(overlay& o, int layer)
 {
+    o.show_focus(focus_.visible());
     auto const above = std::upper_bound(overlays_.begin(), overlays_.end(), layer,
                                         [](int l, layered const& entry) { return l < entry.layer; });
     overlays_.insert(above, layered{layer, &o});
@@ -176,6 +202,11 @@ void sdl_platform::remove_overlay(overlay const& o)
 void sdl_platform::add_frame_hook(std::function<void(frame_input&)> hook)
 {
     hooks_.push_back(std::move(hook));
+}
+
+void sdl_platform::add_present_hook(std::function<void()> hook)
+{
+    present_hooks_.push_back(std::move(hook));
 }
 
 bool sdl_platform::modal_showing() const
@@ -208,6 +239,8 @@ void sdl_platform::take_press(int window_x, int window_y, frame_input& input)
     if (!p) {
         return;  // in the letterbox: no press
     }
+    focus_.pointer_used();
+    share_focus();
     for (auto entry = overlays_.rbegin(); entry != overlays_.rend(); ++entry) {
         if (entry->shown->showing() && (entry->shown->press(*p) || entry->shown->modal())) {
             return;
@@ -216,13 +249,86 @@ void sdl_platform::take_press(int window_x, int window_y, frame_input& input)
     input.presses.push_back(*p);
 }
 
-void sdl_platform::take_key(SDL_Keycode code)
+void sdl_platform::take_key(SDL_Keysym const& key, bool repeat, frame_input& input)
 {
-    for (auto entry = overlays_.rbegin(); entry != overlays_.rend(); ++entry) {
-        if (entry->shown->showing() && (entry->shown->key(code) || entry->shown->modal())) {
-            return;
-        }
+    std::optional<focus_key> const moves = focus_key_for(key.sym, key.mod);
+    // A held Tab or arrow walks on; a held Return presses once.
+    if (repeat && moves == focus_key::press) {
+        return;
     }
+    bool taken = false;
+    for (auto entry = overlays_.rbegin(); entry != overlays_.rend() && !taken; ++entry) {
+        overlay& o = *entry->shown;
+        taken = o.showing() && ((moves ? o.focus(*moves) : o.key(key.sym)) || o.modal());
+    }
+    if (!moves) {
+        return;
+    }
+    if (taken) {
+        focus_.set_visible(true);
+    } else if (auto const p = focus_.key(*moves)) {
+        input.presses.push_back(*p);
+    }
+    share_focus();
+}
+
+void sdl_platform::share_focus()
+{
+    for (layered const& entry : overlays_) {
+        entry.shown->show_focus(focus_.visible());
+    }
+}
+
+void sdl_platform::show_buttons(screen_buttons const& on_screen, std::vector<focus_target> const& pressed)
+{
+    focus_.show(on_screen);
+    if (pressed.empty() || !on_screen_) {
+        return;
+    }
+    // The frame on screen is the one the press landed on.
+    auto const before = std::make_shared<draw_list const>(*on_screen_);
+    Uint64 const until = SDL_GetTicks64() + pressed_look_ms;
+    for (focus_target const& button : pressed) {
+        lit_.push_back({{face_of(*painter_, *before, button), before}, until});
+    }
+}
+
+sdl_platform::marks sdl_platform::current_marks(draw_list const& drawing)
+{
+    Uint64 const now = SDL_GetTicks64();
+    std::erase_if(lit_, [now](lit const& l) { return l.until_ms <= now; });
+    marks m;
+    for (lit const& l : lit_) {
+        m.pressed.push_back(l.look);
+    }
+    if (auto const focused = focus_.ring()) {
+        m.ring = face_of(*painter_, drawing, *focused);
+    }
+    return m;
+}
+
+void sdl_platform::draw_marks(marks const& m)
+{
+    for (pressed_look const& look : m.pressed) {
+        // The button as it was, then darkened.
+        painter_->paint_inside(*look.before, look.face);
+        draw_pressed(*painter_, look.face, pill_radius(look.face));
+    }
+    if (m.ring) {
+        draw_focus_ring(*painter_, *m.ring, pill_radius(*m.ring));
+    }
+}
+
+std::vector<box> sdl_platform::mark_extents(marks const& m)
+{
+    std::vector<box> out;
+    for (pressed_look const& look : m.pressed) {
+        out.push_back(look.face);
+    }
+    if (m.ring) {
+        out.push_back(focus_ring_extent(*m.ring));
+    }
+    return out;
 }
 
 bool sdl_platform::poll(frame_input& input)
@@ -256,25 +362,78 @@ bool sdl_platform::poll(frame_input& input)
                     take_press(event.button.x, event.button.y, input);
                 }
                 break;
-            case SDL_KEYDOWN: take_key(event.key.keysym.sym); break;
+            case SDL_KEYDOWN:
+                if (is_quit_key(event.key.keysym.sym, event.key.keysym.mod)) {
+                    quit_requested_ = true;
+                } else {
+                    take_key(event.key.keysym, event.key.repeat != 0, input);
+                }
+                break;
             default: break;
         }
     }
+    awake_.follow(SDL_GetWindowFlags(window_.get()));
     for (auto const& hook : hooks_) {
         hook(input);
     }
-    click_->tick(SDL_GetTicks64());
+    sounds_->tick(SDL_GetTicks64());
     return !quit_requested_;
 }
 
-std::vector<std::uint64_t> sdl_platform::overlay_state() const
+void sdl_platform::overlay_state(std::vector<std::uint64_t>& state) const
 {
-    std::vector<std::uint64_t> state;
-    state.reserve(overlays_.size());
+    state.clear();
     for (layered const& entry : overlays_) {
         state.push_back(entry.shown->showing() ? entry.shown->revision() + 1 : 0);
     }
-    return state;
+}
+
+std::optional<SDL_Rect> sdl_platform::changed_area(draw_list const& drawing,
+                                                   std::vector<std::uint64_t> const& state) const
+{
+    std::optional<SDL_Rect> screen = painter_->changed_area(*on_screen_, drawing);
+    if (!screen) {
+        return std::nullopt;
+    }
+    // A change under an opaque overlay cannot be seen; if that overlay changed too, its own
+    // area below is drawn again, and with it whatever of the screen lies under it.
+    if (SDL_RectEmpty(&*screen) == SDL_FALSE) {
+        for (layered const& entry : overlays_) {
+            if (!entry.shown->showing()) {
+                continue;
+            }
+            if (std::optional<box> const opaque = entry.shown->opaque_area()) {
+                SDL_Rect const cover = painter_->pixels_within(*opaque);
+                SDL_Rect both{};
+                if (SDL_IntersectRect(&*screen, &cover, &both) == SDL_TRUE && both.x == screen->x &&
+                    both.y == screen->y && both.w == screen->w && both.h == screen->h) {
+                    *screen = SDL_Rect{0, 0, 0, 0};
+                    break;
+                }
+            }
+        }
+    }
+    SDL_Rect area = *screen;
+    auto const add = [&area](std::optional<SDL_Rect> const& r) {
+        if (r) {
+            SDL_UnionRect(&area, &*r, &area);
+        }
+    };
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        if (state[i] != on_screen_overlays_[i]) {
+            add(on_screen_extents_[i]);
+            add(extent_of(overlays_[i]));
+        }
+    }
+    return area;
+}
+
+std::optional<SDL_Rect> sdl_platform::extent_of(layered const& entry) const
+{
+    if (!entry.shown->showing()) {
+        return std::nullopt;
+    }
+    return painter_->pixels_around(entry.shown->extent());
 }
 
 void sdl_platform::present(draw_list const& drawing)
@@ -292,39 +451,77 @@ void sdl_platform::present(draw_list const& drawing)
     if (!view) {
         return;
     }
-    std::vector<std::uint64_t> state = overlay_state();
-    bool const same_view = on_screen_ && on_screen_view_ == view && on_screen_overlays_ == state;
-    if (!needs_repaint_ && same_view && *on_screen_ == drawing) {
+    // Kept from frame to frame, so that an unchanged frame allocates nothing.
+    std::vector<std::uint64_t>& state = overlays_now_;
+    overlay_state(state);
+    marks m = current_marks(drawing);
+    bool const same_view = on_screen_ && on_screen_view_ == view;
+    bool const same_overlays = same_view && on_screen_overlays_ == state;
+    bool const same_marks = on_screen_marks_ == m;
+    if (!needs_repaint_ && same_overlays && same_marks && *on_screen_ == drawing) {
         return;
     }
 
     // With the software renderer the window's surface keeps the last frame, so a frame that
-    // changes one picture (the menu's turning icon) draws and sends only that picture's area.
+    // changes one picture (the menu's turning icon) draws and sends only that picture's area,
+    // with whatever of the overlays lies over it.
     std::optional<SDL_Rect> area;
-    bool const overlays_show =
-        std::any_of(state.begin(), state.end(), [](std::uint64_t v) { return v != 0; });
-    if (partial_updates_ && !needs_repaint_ && same_view && !overlays_show) {
-        area = painter_->changed_area(*on_screen_, drawing);
+    if (partial_updates_ && !needs_repaint_ && same_view && on_screen_overlays_.size() == state.size()) {
+        area = changed_area(drawing, state);
+        if (area && !same_marks) {
+            for (marks const* each : {&on_screen_marks_, &m}) {
+                for (box const& b : mark_extents(*each)) {
+                    SDL_Rect const r = painter_->pixels_around(b);
+                    SDL_UnionRect(&*area, &r, &*area);
+                }
+            }
+        }
     }
-    if (area) {
-        painter_->repaint_area(drawing, *area);
-        SDL_RenderFlush(renderer_.get());
-        SDL_UpdateWindowSurfaceRects(window_.get(), &*area, 1);
+    bool drawn = false;
+    if (area && SDL_RectEmpty(&*area) == SDL_TRUE) {
+        // Nothing that shows has changed.
+    } else if (area) {
+        if (std::optional<SDL_Rect> const clip = painter_->begin_area(*area)) {
+            painter_->paint(drawing);
+            draw_marks(m);
+            for (layered const& entry : overlays_) {
+                std::optional<SDL_Rect> const reach = extent_of(entry);
+                if (reach && SDL_HasIntersection(&*reach, &*clip) == SDL_TRUE) {
+                    entry.shown->draw(*painter_);
+                }
+            }
+            painter_->end_area();
+            SDL_RenderFlush(renderer_.get());
+            SDL_UpdateWindowSurfaceRects(window_.get(), &*clip, 1);
+            drawn = true;
+        }
     } else {
         painter_->begin(*view);
         painter_->paint(drawing);
+        draw_marks(m);
         for (layered const& entry : overlays_) {
             if (entry.shown->showing()) {
                 entry.shown->draw(*painter_);
             }
         }
         SDL_RenderPresent(renderer_.get());
+        drawn = true;
     }
-    ++counts_.redraws;
     on_screen_ = drawing;
     on_screen_view_ = view;
-    on_screen_overlays_ = std::move(state);
+    on_screen_extents_.resize(overlays_.size());
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        on_screen_extents_[i] = extent_of(overlays_[i]);
+    }
+    std::swap(on_screen_overlays_, state);
+    on_screen_marks_ = std::move(m);
     needs_repaint_ = false;
+    if (drawn) {
+        ++counts_.redraws;
+        for (auto const& hook : present_hooks_) {
+            hook();
+        }
+    }
     painter_->evict_unused(SDL_GetTicks64());
 }
 

@@ -25,14 +25,14 @@ public:
                                                    std::string& error);
     explicit screenshot_camera(passkey) {}
 
-    // Writes the frame as a PNG; returns what went wrong, or nothing.
+    // Writes the frame as a PNG; returns why it could not, or nothing. A regular file is replaced
+    // whole or not at all; a device or FIFO is written in place.
     std::optional<std::string> shoot(std::filesystem::path const& file, draw_list const& drawing,
                                      overlays_showing const& overlays);
 
 private:
     // Destroyed in reverse: textures and fonts, the renderer, its surface, then the libraries.
     scoped_quit ttf_;
-    scoped_quit image_;
     surface_handle surface_;
     renderer_handle renderer_;
     std::optional<painter> painter_;

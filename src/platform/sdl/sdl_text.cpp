@@ -15,6 +15,8 @@ namespace {
 constexpr Uint64 unused_line_lifetime_ms = 3000;
 // A bound on texture memory even if a screen draws an unusual amount of distinct text.
 constexpr std::size_t max_cached_lines = 256;
+// Far more than the texts of any screen and its overlays together.
+constexpr std::size_t max_measured_lines = 1024;
 
 int pixel_size(int canvas_size, float scale)
 {
@@ -83,7 +85,8 @@ std::optional<text_renderer> text_renderer::open(std::filesystem::path const& fo
 
 TTF_Font* text_renderer::font_at(int font) const
 {
-    assert(font >= 0 && static_cast<std::size_t>(font) < font_count && "text names a font the app does not have");
+    assert(font >= 0 && static_cast<std::size_t>(font) < font_count &&
+           "text names a font the app does not have");
     return fonts_[static_cast<std::size_t>(font)].get();
 }
 
@@ -100,7 +103,7 @@ void text_renderer::set_pixel_scale(float scale)
         }
     }
     scale_ = scale;
-    cache_.clear();
+    clear();
 }
 
 text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, int font, SDL_Color tint,
@@ -108,11 +111,12 @@ text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, 
 {
     assert(!text.empty() && "an empty line has no texture");
     Uint64 const now_ms = SDL_GetTicks64();
-    line_key key{font, pack(tint), pixel_sizes_[static_cast<std::size_t>(font)], std::string(text)};
-    if (auto found = cache_.find(key); found != cache_.end()) {
+    line_ref const wanted{font, pack(tint), pixel_sizes_[static_cast<std::size_t>(font)], text};
+    if (auto found = cache_.find(wanted); found != cache_.end()) {
         found->second.last_used_ms = now_ms;
         return &found->second;
     }
+    line_key key{wanted.font, wanted.rgba, wanted.pixel_size, std::string(text)};
 
     surface_handle surface{TTF_RenderUTF8_Blended(font_at(font), key.text.c_str(), tint)};
     if (!surface) {
@@ -157,13 +161,24 @@ void text_renderer::draw(SDL_Renderer* renderer, canvas_view const& view, int fo
 
 text_size text_renderer::measure(int font, std::string_view line_text) const
 {
-    int w = 0;
-    int h = 0;
-    std::string const text(line_text);
-    if (text.empty() || TTF_SizeUTF8(font_at(font), text.c_str(), &w, &h) != 0) {
+    if (line_text.empty()) {
         return {0.0F, 0.0F};
     }
-    return {static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
+    if (auto found = measured_.find(measure_ref{font, line_text}); found != measured_.end()) {
+        return found->second;
+    }
+    int w = 0;
+    int h = 0;
+    std::string text(line_text);
+    text_size size{0.0F, 0.0F};
+    if (TTF_SizeUTF8(font_at(font), text.c_str(), &w, &h) == 0) {
+        size = {static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
+    }
+    if (measured_.size() >= max_measured_lines) {
+        measured_.clear();
+    }
+    measured_.emplace(measure_key{font, std::move(text)}, size);
+    return size;
 }
 
 text_size text_renderer::measure_block(int font, std::string_view text) const

@@ -72,7 +72,11 @@ public:
     // Drops lines not drawn for a while; called after a frame has been drawn.
     void evict_unused(Uint64 now_ms);
     // Drops every cached line, e.g. after the renderer lost its textures.
-    void clear() { cache_.clear(); }
+    void clear()
+    {
+        cache_.clear();
+        measured_.clear();
+    }
     std::size_t cached_lines() const { return cache_.size(); }
 
 private:
@@ -82,15 +86,38 @@ private:
         Uint32 rgba;
         int pixel_size;
         std::string text;
-        bool operator==(line_key const&) const = default;
+    };
+    // The same, for looking a line up without copying its text.
+    struct line_ref {
+        int font;
+        Uint32 rgba;
+        int pixel_size;
+        std::string_view text;
     };
     struct line_key_hash {
-        std::size_t operator()(line_key const& key) const
+        using is_transparent = void;
+        std::size_t operator()(line_ref const& key) const
         {
             std::size_t const style =
                 std::hash<Uint64>{}((Uint64{key.rgba} << 24) ^ (static_cast<Uint64>(key.pixel_size) << 4) ^
                                     static_cast<Uint64>(key.font));
-            return std::hash<std::string>{}(key.text) ^ (style * 0x9e3779b97f4a7c15ULL);
+            return std::hash<std::string_view>{}(key.text) ^ (style * 0x9e3779b97f4a7c15ULL);
+        }
+        std::size_t operator()(line_key const& key) const
+        {
+            return (*this)(line_ref{key.font, key.rgba, key.pixel_size, key.text});
+        }
+    };
+    struct line_key_equal {
+        using is_transparent = void;
+        static line_ref ref(line_key const& k) { return {k.font, k.rgba, k.pixel_size, k.text}; }
+        static line_ref ref(line_ref const& k) { return k; }
+        template <typename A, typename B>
+        bool operator()(A const& a, B const& b) const
+        {
+            line_ref const x = ref(a);
+            line_ref const y = ref(b);
+            return x.font == y.font && x.rgba == y.rgba && x.pixel_size == y.pixel_size && x.text == y.text;
         }
     };
     struct rendered_line {
@@ -98,6 +125,35 @@ private:
         int width;   // in real pixels
         int height;  // in real pixels
         Uint64 last_used_ms;
+    };
+    // A measured line, by font and text; the cache holds one pixel size at a time.
+    struct measure_key {
+        int font;
+        std::string text;
+    };
+    struct measure_ref {
+        int font;
+        std::string_view text;
+    };
+    struct measure_key_hash {
+        using is_transparent = void;
+        std::size_t operator()(measure_ref const& key) const
+        {
+            return std::hash<std::string_view>{}(key.text) ^ static_cast<std::size_t>(key.font);
+        }
+        std::size_t operator()(measure_key const& key) const { return (*this)(measure_ref{key.font, key.text}); }
+    };
+    struct measure_key_equal {
+        using is_transparent = void;
+        static measure_ref ref(measure_key const& k) { return {k.font, k.text}; }
+        static measure_ref ref(measure_ref const& k) { return k; }
+        template <typename A, typename B>
+        bool operator()(A const& a, B const& b) const
+        {
+            measure_ref const x = ref(a);
+            measure_ref const y = ref(b);
+            return x.font == y.font && x.text == y.text;
+        }
     };
 
     explicit text_renderer(std::array<font_handle, font_count> fonts) : fonts_(std::move(fonts)) {}
@@ -109,7 +165,9 @@ private:
     std::array<font_handle, font_count> fonts_;
     std::array<int, font_count> pixel_sizes_{};
     float scale_ = 1.0F;
-    std::unordered_map<line_key, rendered_line, line_key_hash> cache_;
+    std::unordered_map<line_key, rendered_line, line_key_hash, line_key_equal> cache_;
+    // Measuring shapes the text, which costs as much as a small drawing; a text keeps its size.
+    mutable std::unordered_map<measure_key, text_size, measure_key_hash, measure_key_equal> measured_;
 };
 
 }  // namespace corelyn

@@ -27,6 +27,9 @@ EM_JS(void, js_define_advert_box, (char const* name, int x, int y, int width, in
 EM_JS(void, js_paint_begin, (int banner, int panel), {
     Module.page.painter.begin(banner !== 0, panel !== 0);
 });
+EM_JS(void, js_paint_ring, (int x, int y, int width, int height, int words, int on_panel), {
+    Module.page.painter.ring({ x: x, y: y, w: width, h: height }, words !== 0, on_panel !== 0);
+});
 EM_JS(void, js_paint_text, (int font, int left, int x, int y, int white, char const* text, int length), {
     Module.page.painter.text(font, left !== 0, x, y, white !== 0, UTF8ToString(text, length));
 });
@@ -34,7 +37,8 @@ EM_JS(void, js_paint_image, (int id, int frame, int x, int y), {
     Module.page.painter.image(id, frame, x, y);
 });
 EM_JS(void, js_paint_end, (), { Module.page.painter.end(); });
-EM_JS(void, js_click, (), { Module.page.sound.click(); });
+EM_JS(void, js_play, (char const* name), { Module.page.sound.play(UTF8ToString(name)); });
+EM_JS(double, js_random_seed, (), { return crypto.getRandomValues(new Uint32Array(1))[0]; });
 EM_JS(void, js_local_time, (int* fields), {
     const now = new Date();
     const at = fields >> 2;
@@ -89,9 +93,13 @@ int length_of(std::string_view text) { return static_cast<int>(text.size()); }
 
 class page_host final : public web_host {
 public:
-    void paint(draw_list const& drawing, house_ads_look adverts) override
+    void paint(draw_list const& drawing, house_ads_look adverts, std::optional<focus_look> ring) override
     {
         js_paint_begin(adverts.banner ? 1 : 0, adverts.panel ? 1 : 0);
+        if (ring) {
+            rect const& o = ring->outline;
+            js_paint_ring(o.left(), o.top(), o.width(), o.height(), ring->words ? 1 : 0, ring->on_panel ? 1 : 0);
+        }
         for (draw_item const& item : drawing.items) {
             if (auto const* words = std::get_if<text_item>(&item)) {
                 js_paint_text(number_of(words->font), words->alignment == align::left ? 1 : 0, words->x, words->y,
@@ -104,7 +112,15 @@ public:
         js_paint_end();
     }
 
-    void click() override { js_click(); }
+    void play(sound s) override
+    {
+        switch (s) {
+            case sound::snd_click: js_play("snd_click"); return;
+            case sound::snd_rest_over: js_play("snd_rest_over"); return;
+        }
+    }
+
+    std::uint32_t random_seed() override { return static_cast<std::uint32_t>(js_random_seed()); }
 
     date_time local_time() override
     {
@@ -162,7 +178,7 @@ running_app& running()
 
 }  // namespace
 
-void start_page_app(room_table const& rooms, std::uint32_t seed)
+void start_page_app(room_table const& rooms)
 {
     for (image_info const& art : image_table) {
         js_define_image(static_cast<int>(art.id), std::string(art.name).c_str(), art.frames, art.width, art.height);
@@ -176,7 +192,7 @@ void start_page_app(room_table const& rooms, std::uint32_t seed)
     }
     auto files = std::make_shared<browser_file_system>(std::filesystem::path("/") / store_file_name,
                                                        std::make_unique<page_storage>());
-    running().app = std::make_unique<web_app>(running().host, rooms, std::move(files), seed);
+    running().app = std::make_unique<web_app>(running().host, rooms, std::move(files));
 }
 
 web_app& page_app()

@@ -2,8 +2,6 @@
 // page's canvas and its save file in the page's storage.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/web/web_app.h"
 #include "shell/room.h"
 
@@ -11,7 +9,7 @@ namespace corelyn {
 
 // Tells the page the images, fonts and advert boxes, then makes the app; its first frame is the
 // launch. Called once.
-void start_page_app(room_table const& rooms, std::uint32_t seed);
+void start_page_app(room_table const& rooms);
 
 // The app that start_page_app made.
 web_app& page_app();

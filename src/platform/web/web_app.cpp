@@ -13,13 +13,12 @@ constexpr char const* store_directory = "/";
 }  // namespace
 
 web_app::web_app(web_host& host, room_table const& rooms, std::shared_ptr<file_system> files,
-                 std::uint32_t seed, house_ads::clock ads_clock)
+                 house_ads::clock ads_clock)
     : host_(host),
       device_(host, std::move(ads_clock)),
       store_(store_directory, std::move(files), [this] { return device_.now(); }),
       app_(device_, store_, rooms)
 {
-    app_.seed(seed);
 }
 
 void web_app::advance(int frames)
@@ -32,6 +31,7 @@ void web_app::advance(int frames)
         app_.run_frame({});
     }
     app_.run_frame(device_.take_input());
+    device_.show_buttons(app_.buttons());
     show();
 }
 
@@ -56,12 +56,14 @@ void web_app::show()
         return;
     }
     house_ads_look const adverts = device_.adverts();
-    if (shown_ && *shown_ == app_.drawing() && shown_adverts_ == adverts) {
+    std::optional<focus_look> const ring = device_.ring();
+    if (shown_ && *shown_ == app_.drawing() && shown_adverts_ == adverts && shown_ring_ == ring) {
         return;
     }
     shown_ = app_.drawing();
     shown_adverts_ = adverts;
-    host_.paint(*shown_, adverts);
+    shown_ring_ = ring;
+    host_.paint(*shown_, adverts, ring);
 }
 
 }  // namespace corelyn

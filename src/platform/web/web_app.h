@@ -18,9 +18,8 @@ namespace corelyn {
 
 class web_app {
 public:
-    // The shell opens its rooms from rooms; the store keeps "savedata.ini" through files; seed
-    // seeds every random choice.
-    web_app(web_host& host, room_table const& rooms, std::shared_ptr<file_system> files, std::uint32_t seed,
+    // The shell opens its rooms from rooms; the store keeps "savedata.ini" through files.
+    web_app(web_host& host, room_table const& rooms, std::shared_ptr<file_system> files,
             house_ads::clock ads_clock = std::chrono::steady_clock::now);
 
     // Runs the frames that fell due since the last call. Only the last of them gets what the page
@@ -29,8 +28,9 @@ public:
     // The last is shown if it differs from what the page shows.
     void advance(int frames);
 
-    // What the page hands in between frames (see web_platform). A press or key that changed the
-    // adverts (closing the interstitial) shows at once, without waiting for the next frame.
+    // What the page hands in between frames (see web_platform). A press or key that changed what
+    // shows over the screen (the interstitial, the focus ring) shows at once, without waiting for
+    // the next frame.
     void press(point p);
     bool key(std::string_view name);
     void answer(int request, bool confirmed, double number);
@@ -47,6 +47,7 @@ private:
     shell app_;
     std::optional<draw_list> shown_;
     house_ads_look shown_adverts_;
+    std::optional<focus_look> shown_ring_;
 };
 
 }  // namespace corelyn

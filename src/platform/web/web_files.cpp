@@ -135,6 +135,20 @@ int browser_file_system::set_permissions(int descriptor, std::uint32_t)
     return find(descriptor) == nullptr ? failing(EBADF) : 0;
 }
 
+int browser_file_system::open_in_place(std::filesystem::path const&) { return failing(EACCES); }
+
+std::optional<std::string> browser_file_system::read_link(std::filesystem::path const& path)
+{
+    std::optional<file_stamp> const stamp = stat(path);
+    errno = stamp && stamp->exists ? EINVAL : ENOENT;
+    return std::nullopt;
+}
+
+int browser_file_system::lock(std::filesystem::path const& path)
+{
+    return add(open_file{path.lexically_normal().string(), {}, 0, false, file_stamp{}});
+}
+
 int browser_file_system::open_directory(std::filesystem::path const& path)
 {
     file_stamp directory;

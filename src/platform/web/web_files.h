@@ -50,6 +50,14 @@ public:
     int open_for_reading(std::filesystem::path const& path) override;
     int create_exclusive(std::filesystem::path const& path, std::uint32_t permissions) override;
     int set_permissions(int descriptor, std::uint32_t permissions) override;
+    // Every file here is a regular file or none, so nothing is ever written in place.
+    int open_in_place(std::filesystem::path const& path) override;
+    // There are no links.
+    std::optional<std::string> read_link(std::filesystem::path const& path) override;
+    bool is_descriptor_link(std::filesystem::path const&) override { return false; }
+    // One page holds its store alone; another tab's writes come whole, each in one step, so the
+    // lock is granted at once.
+    int lock(std::filesystem::path const& path) override;
     int open_directory(std::filesystem::path const& path) override;
     ssize_t read(int descriptor, char* data, std::size_t size) override;
     ssize_t write(int descriptor, char const* data, std::size_t size) override;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/focus.h"
 #include "core/frame_input.h"
 #include "core/platform.h"
 #include "platform/common/house_ads.h"
@@ -21,6 +22,7 @@ public:
     explicit web_platform(web_host& host, house_ads::clock ads_clock = std::chrono::steady_clock::now);
 
     void play(sound s) override;
+    std::uint32_t random_seed() override;
     date_time now() override;
     // Only http and https addresses are opened.
     void open_url(std::string_view address) override;
@@ -35,9 +37,15 @@ public:
     // the press is still a user's gesture); the rest reach the screen in the next frame. While a
     // dialog is open the page takes no presses, as the window's modal panel takes them all.
     void press(point p);
-    // A key went down, named as the browser names it; returns whether the app took it. Escape
-    // closes the interstitial, as its close button does.
+    // A key went down, named as the browser names it ("Tab", "Shift+Tab", "ArrowUp", "Enter", " ",
+    // "Escape"); returns whether the app took it. As in the window, Tab and the arrows move the
+    // focus over the screen's buttons and Enter or Space presses the focused one, in the next
+    // frame; while the interstitial shows they move over its two buttons, and Escape closes it.
     bool key(std::string_view name);
+    // The buttons of the screen the last frame showed, for the keyboard's focus.
+    void show_buttons(screen_buttons const& on_screen) { focus_.show(on_screen); }
+    // The focus ring as it shows now, if it shows.
+    std::optional<focus_look> ring() const;
     // The user answered the dialog of a request; an answer to a request that is not open is dropped.
     void answer(int request, bool confirmed, double number);
 
@@ -50,6 +58,8 @@ private:
     web_host& host_;
     web_share social_;
     house_ads ads_;
+    focus_ring focus_;
+    focus_ring panel_focus_;
     std::set<int> open_requests_;
     int last_request_ = 0;
     frame_input pending_;

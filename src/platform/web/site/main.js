@@ -25,7 +25,7 @@ function currentView() {
 }
 
 const images = new Images('images/', () => painter.show());
-const sound = new Sound('snd_click.wav');
+const sound = new Sound({ snd_click: 'snd_click.wav', snd_rest_over: 'snd_rest_over.wav' });
 const services = new Services();
 
 const painter = new Painter(canvas, images, {
@@ -67,7 +67,7 @@ function start(module) {
   page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
     module._corelyn_answer(request, confirmed ? 1 : 0, number),
   );
-  module._corelyn_start(crypto.getRandomValues(new Uint32Array(1))[0]);
+  module._corelyn_start();
   resize();
   window.addEventListener('resize', resize);
   watchRatio();
@@ -104,10 +104,15 @@ function wireInput(module) {
     }
   });
   window.addEventListener('keydown', (event) => {
-    if (page.dialog.isOpen() || event.repeat) {
+    // A held Tab or arrow walks on; a held Enter presses once. The dialog has the keyboard to itself.
+    if (page.dialog.isOpen() || (event.repeat && (event.key === 'Enter' || event.key === ' '))) {
       return;
     }
-    if (module.ccall('corelyn_key', 'number', ['string'], [event.key]) !== 0) {
+    if (event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    const name = event.key === 'Tab' && event.shiftKey ? 'Shift+Tab' : event.key;
+    if (module.ccall('corelyn_key', 'number', ['string'], [name]) !== 0) {
       event.preventDefault();
     }
   });

@@ -61,7 +61,12 @@ export class Painter {
   }
 
   begin(banner, panel) {
-    this.incoming = { items: [], banner, panel };
+    this.incoming = { items: [], banner, panel, ring: null };
+  }
+
+  // The keyboard's focus ring, around outline (canvas units) or the words drawn in it.
+  ring(outline, words, onPanel) {
+    this.incoming.ring = { outline, words, onPanel };
   }
 
   text(font, left, x, y, white, text) {
@@ -133,7 +138,7 @@ export class Painter {
   paint(frame) {
     const before = this.shown;
     if (!before || before.banner !== frame.banner || before.panel !== frame.panel ||
-        before.items.length !== frame.items.length) {
+        JSON.stringify(before.ring) !== JSON.stringify(frame.ring) || before.items.length !== frame.items.length) {
       this.paintWithin(frame, null);
       return;
     }
@@ -172,11 +177,17 @@ export class Painter {
         this.paintItem(item);
       }
     }
+    if (frame.ring && !frame.ring.onPanel) {
+      this.drawRing(frame, palette.slate);
+    }
     if (frame.banner && !frame.panel) {
       drawBanner(this, this.boxes);
     }
     if (frame.panel) {
       drawPanel(this, this.boxes);
+      if (frame.ring?.onPanel) {
+        this.drawRing(frame, palette.white);
+      }
     }
     c.restore();
     this.currentFont = null;
@@ -255,12 +266,69 @@ export class Painter {
     });
   }
 
+  // The ring stands 3 units clear of the button's edge, 4 units thick, its corners following the
+  // button's pill; a button of words alone gets a chip around the words drawn in its band.
+  drawRing(frame, colour) {
+    const { outline, words } = frame.ring;
+    let face = outline;
+    if (words) {
+      const inBand = frame.items.filter((item) => item.id === undefined && item.x >= outline.x &&
+        item.x < outline.x + outline.w && item.y >= outline.y && item.y < outline.y + outline.h);
+      if (inBand.length > 0) {
+        const boxes = inBand.map((item) => this.textExtent(item));
+        const left = Math.min(...boxes.map((b) => b.x));
+        const right = Math.max(...boxes.map((b) => b.x + b.w));
+        const top = Math.min(...boxes.map((b) => b.y));
+        const bottom = Math.max(...boxes.map((b) => b.y + b.h));
+        face = { x: left - 14, y: top, w: right - left + 28, h: bottom - top };
+      }
+    }
+    const out = 3 + 4;
+    const extent = { x: face.x - out, y: face.y - out, w: face.w + 2 * out, h: face.h + 2 * out };
+    this.roundFrame(extent, Math.min(face.w, face.h) / 2 + out, 4, colour);
+  }
+
+  // A text's box in canvas units, as the window measures it.
+  textExtent(item) {
+    const lines = linesOf(item.text);
+    const width = Math.max(...lines.map((line) => this.lineWidth(item.font, line))) / this.view.scale;
+    const height = (this.fonts[item.font].skip * lines.length) / this.view.scale;
+    return { x: item.left ? item.x : item.x - width / 2, y: item.y, w: width, h: height };
+  }
+
   // --- what the adverts draw with, in canvas units ---
 
   fill(box, colour) {
     const v = this.view;
     this.context.fillStyle = colour;
     this.context.fillRect(pixels(v, box.x), pixels(v, box.y), pixels(v, box.w), pixels(v, box.h));
+  }
+
+  // A rounded outline thickness units wide, inside box.
+  roundFrame(box, radius, thickness, colour) {
+    const v = this.view;
+    const x = pixels(v, box.x);
+    const y = pixels(v, box.y);
+    const w = pixels(v, box.w);
+    const h = pixels(v, box.h);
+    const t = Math.max(1, pixels(v, thickness));
+    const r = Math.min(pixels(v, radius), w / 2, h / 2);
+    const c = this.context;
+    c.fillStyle = colour;
+    c.beginPath();
+    this.roundedPath(x, y, w, h, r);
+    this.roundedPath(x + t, y + t, w - 2 * t, h - 2 * t, Math.max(0, r - t));
+    c.fill('evenodd');
+  }
+
+  roundedPath(x, y, w, h, r) {
+    const c = this.context;
+    c.moveTo(x + r, y);
+    c.arcTo(x + w, y, x + w, y + h, r);
+    c.arcTo(x + w, y + h, x, y + h, r);
+    c.arcTo(x, y + h, x, y, r);
+    c.arcTo(x, y, x + w, y, r);
+    c.closePath();
   }
 
   roundBox(box, radius, colour) {
@@ -276,12 +344,7 @@ export class Painter {
     const c = this.context;
     c.fillStyle = colour;
     c.beginPath();
-    c.moveTo(x + r, y);
-    c.arcTo(x + w, y, x + w, y + h, r);
-    c.arcTo(x + w, y + h, x, y + h, r);
-    c.arcTo(x, y + h, x, y, r);
-    c.arcTo(x, y, x + w, y, r);
-    c.closePath();
+    this.roundedPath(x, y, w, h, r);
     c.fill();
   }
 

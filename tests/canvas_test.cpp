@@ -1,0 +1,100 @@
+// The canvas draws each frame over the previous frame's draw list: the list always holds exactly
+// the frame just drawn, and a frame that draws what the one before drew makes no new strings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "shell/canvas.h"
+#include "store/save_store.h"
+#include "test_support.h"
+
+namespace corelyn {
+namespace {
+
+class canvas_frames : public ::testing::Test {
+protected:
+    // Draws a frame through the canvas, as a draw handler would.
+    void draw(std::vector<draw_item> const& frame)
+    {
+        canvas c(list_, colour_, vars_, store_reader(store_));
+        for (draw_item const& item : frame) {
+            if (auto const* t = std::get_if<text_item>(&item)) {
+                c.set_colour(t->tint);
+                if (t->alignment == align::centre) {
+                    c.text(t->font, t->x, t->y, t->text);
+                } else {
+                    c.text_from(t->font, t->x, t->y, t->text);
+                }
+            } else {
+                auto const& i = std::get<image_item>(item);
+                c.draw(i.id, i.x, i.y, i.frame);
+            }
+        }
+    }
+    // Where each text's characters live.
+    std::vector<char const*> text_buffers() const
+    {
+        std::vector<char const*> out;
+        for (draw_item const& item : list_.items) {
+            if (auto const* t = std::get_if<text_item>(&item)) {
+                out.push_back(t->text.data());
+            }
+        }
+        return out;
+    }
+
+    draw_list list_;
+    colour colour_ = colour::black;
+    globals vars_;
+    testing::scratch_dir dir_;
+    save_store store_{dir_.path()};
+};
+
+text_item long_text(std::string text, int y, colour tint = colour::black)
+{
+    return text_item{font::body, align::centre, 230, y, tint, std::move(text)};
+}
+
+TEST_F(canvas_frames, each_frame_replaces_the_last_and_an_unchanged_one_reuses_its_strings)
+{
+    std::vector<draw_item> const page{
+        long_text("Total Number of Sit Ups Done", 330),
+        long_text("Total Number of Training Days", 360),
+        image_item{image::spr_fb, 0, 320, 750},
+    };
+    draw(page);
+    EXPECT_EQ(list_.items, page);
+    std::vector<char const*> const first = text_buffers();
+    draw(page);
+    EXPECT_EQ(list_.items, page);
+    EXPECT_EQ(text_buffers(), first) << "the same texts are kept, not made again";
+
+    struct step {
+        char const* what;
+        std::vector<draw_item> frame;
+    };
+    std::vector<step> const steps{
+        {"a text changes", {long_text("Total Number of Sit Ups Done", 330), long_text("Last 35 Training Days", 360),
+                            image_item{image::spr_fb, 0, 320, 750}}},
+        {"a colour and a place change",
+         {long_text("Total Number of Sit Ups Done", 331, colour::white), long_text("Last 35 Training Days", 360),
+          image_item{image::spr_fb, 0, 320, 750}}},
+        {"an image takes a text's place and a text an image's",
+         {image_item{image::spr_continue, 0, 320, 850}, long_text("Last 35 Training Days", 360),
+          long_text("Sit Ups Done", 750)}},
+        {"fewer items", {image_item{image::spr_continue, 0, 320, 850}}},
+        {"more items",
+         {image_item{image::spr_continue, 0, 320, 850}, long_text("Next >>>", 630),
+          text_item{font::body, align::left, 40, 300, colour::black, "Difficulty"}}},
+        {"nothing", {}},
+    };
+    for (step const& s : steps) {
+        draw(s.frame);
+        EXPECT_EQ(list_.items, s.frame) << s.what;
+    }
+}
+
+}  // namespace
+}  // namespace corelyn
