@@ -176,6 +176,36 @@ TEST(backup_collect, takes_the_keys_the_app_reads_and_names_the_rest)
                                         "Date 1e1", "Date -0", "Date 1", "Dailytotal nine", "Dailytotal 2"}));
 }
 
+// A JSON text is UTF-8: a date in another encoding is left out, and every date that is kept writes
+// and reads back, so no export fails halfway.
+TEST(backup_collect, keeps_a_date_only_where_it_is_utf8)
+{
+    struct date_case {
+        char const* name;
+        std::string date;
+        bool kept;
+    };
+    for (date_case const& c : {
+             date_case{"ascii", "5/3/2026", true},
+             date_case{"two_bytes", "5/3/2026 \xC3\xA9", true},
+             date_case{"three_bytes", "\xE2\x82\xAC", true},
+             date_case{"four_bytes", "\xF0\x9D\x84\x9E", true},
+             date_case{"a_stray_byte", "bad \xFF", false},
+             date_case{"cut_short", "\xE2\x82", false},
+             date_case{"overlong", "\xC0\xAF", false},
+             date_case{"a_surrogate", "\xED\xA0\x80", false},
+             date_case{"past_the_last_code_point", "\xF4\x90\x80\x80", false},
+         }) {
+        SCOPED_TRACE(c.name);
+        backup::collected const found = backup::collect(parse_ini("[Date]\n0=\"" + c.date + "\"\n"));
+        EXPECT_EQ(found.values.days.size(), c.kept ? 1U : 0U);
+        EXPECT_EQ(found.left_out.size(), c.kept ? 0U : 1U);
+        auto const read = backup::from_json(backup::to_json(found.values));
+        ASSERT_TRUE(std::holds_alternative<backup::contents>(read));
+        EXPECT_EQ(std::get<backup::contents>(read), found.values);
+    }
+}
+
 struct bad_backup {
     std::string name;
     std::string text;
@@ -210,15 +240,14 @@ std::string with_days(std::string const& days) { return head + "  \"days\": [\n"
 INSTANTIATE_TEST_SUITE_P(
     documents, backup_refused,
     ::testing::Values(
-        bad_backup{"empty", "",
-                   "line 1: is not JSON: syntax error while parsing value - unexpected end of input; "
-                   "expected '[', '{', or a literal"},
+        bad_backup{"empty", "", "line 1: is not JSON: the text ends before the document does"},
         bad_backup{"not_json", head + "  \"total\": 12,\n  oops\n}\n",
-                   "line 5: is not JSON: syntax error while parsing object key - invalid literal; last read: "
-                   "'12,<U+000A>  o'; expected string literal"},
-        bad_backup{
-            "trailing_text", head + "  \"total\": 1\n}\n{}\n",
-            "line 6: is not JSON: syntax error while parsing value - unexpected '{'; expected end of input"},
+                   "line 5: is not JSON: \"o\" cannot stand at column 3"},
+        bad_backup{"a_character_of_several_bytes", head + "  \"total\": 12,\n  \xC3\xA9\n}\n",
+                   "line 5: is not JSON: \"\xC3\xA9\" cannot stand at column 3"},
+        bad_backup{"trailing_text", head + "  \"total\": 1\n}\n{}\n",
+                   "line 6: is not JSON: \"{\" cannot stand at column 1"},
+        bad_backup{"cut_short", head + "  \"total\": 1,\n", "line 5: is not JSON: the text ends before the document does"},
         bad_backup{"a_list", "[1, 2]", "line 1: must be a JSON object in braces"},
         bad_backup{"another_format", "{\"format\": \"photos\", \"version\": 1}",
                    "line 1: format: \"photos\" is not \"corelyn-backup\""},

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(calendar, date_time_known_dates,
                                          known_date{{1, 1, 1}, -693593}, known_date{{2000, 2, 29}, 36585},
                                          known_date{{2000, 3, 1}, 36586}, known_date{{2024, 2, 29}, 45351},
                                          known_date{{2026, 12, 23}, 46379}, known_date{{2100, 3, 1}, 73110}),
-                         [](auto const& info) { return date_name(info.param.date); });
+                         [](auto const& named) { return date_name(named.param.date); });
 
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(formats, date_time_text,
                                          date_text_case{{2026, 12, 23}, "23/12/2026"},
                                          date_text_case{{1900, 1, 1}, "1/1/1900"},
                                          date_text_case{{2000, 10, 31}, "31/10/2000"}),
-                         [](auto const& info) { return date_name(info.param.date); });
+                         [](auto const& named) { return date_name(named.param.date); });
 
 TEST(date_time_clock, local_now_matches_the_local_wall_clock)
 {

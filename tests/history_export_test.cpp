@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       level_case{"level_4_not_232_after_331", {321, 331, 411, 421}, 421},
                       level_case{"programme_end_repeats", {823, 833, 833, 833}, 833},
                       level_case{"a_lost_day_is_bridged", {111, 121, 131, 211, 221}, 221, {3}}),
-    [](auto const& info) { return info.param.name; });
+    [](auto const& named) { return named.param.name; });
 
 TEST(history_rows, list_every_counted_day_and_hand_added_ones)
 {

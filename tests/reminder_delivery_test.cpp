@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         delivery_case{"several_due_show_as_the_newest", {21, 23, 25, 27}, at(26), true, {25}, {27}},
         // Without a service each run tries again and the file keeps them for the app's next launch.
         delivery_case{"no_service_keeps_them", {21, 23, 27}, at(26), false, {23, 23}, {21, 23, 27}}),
-    [](auto const& info) { return info.param.name; });
+    [](auto const& named) { return named.param.name; });
 
 }  // namespace
 }  // namespace corelyn

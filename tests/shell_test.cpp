@@ -17,7 +17,7 @@ namespace {
 // A screen whose handlers do what each test tells them to, and which logs what it sees.
 struct probe final : controller {
     using hook = std::function<void(shell&, probe&)>;
-    explicit probe(kind k, std::vector<std::string>* log) : controller(k), log(log) {}
+    explicit probe(kind k, std::vector<std::string>* events) : controller(k), log(events) {}
 
     void on_create(shell& s) override
     {
@@ -49,7 +49,7 @@ struct probe final : controller {
 
 // What each room opens with here: a controller that does nothing, of the kind the app's room opens.
 struct stand_in final : controller {
-    stand_in(kind k, bool lasting) : controller(k), lasting(lasting) {}
+    stand_in(kind k, bool lasts) : controller(k), lasting(lasts) {}
     bool outlives_rooms() const override { return lasting; }
     bool lasting;
 };
