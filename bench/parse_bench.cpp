@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "store/file_replace.h"
+#include "store/hash_index.h"
 #include "store/ini_text.h"
 
 namespace {
@@ -70,50 +70,43 @@ std::string same_section_text(std::size_t size)
     return text;
 }
 
-// The index's hash of an 8-byte key in the first section, undone: the key whose hash is h.
-std::uint64_t inverse_multiply(std::uint64_t odd)
-{
-    std::uint64_t inverse = odd;
-    for (int i = 0; i < 6; ++i) {
-        inverse *= 2 - odd * inverse;
-    }
-    return inverse;
-}
-
-std::uint64_t key_word_of_hash(std::uint64_t h)
-{
-    constexpr std::uint64_t odd = 0x9E3779B97F4A7C15ULL;
-    h ^= h >> 33;
-    h *= inverse_multiply(0xC4CEB9FE1A85EC53ULL);
-    h ^= h >> 33;
-    h *= inverse_multiply(0xFF51AFD7ED558CCDULL);
-    h ^= h >> 33;
-    h ^= 0xD6E8FEB86659FD93ULL;
-    h ^= h >> 32;
-    h *= inverse_multiply(odd);
-    return h ^ (8 * odd);
-}
-
-bool is_key_byte(unsigned char c, bool first)
-{
-    return c > 0x20 && c != 0x7F && c != '=' && !(first && (c == '[' || c == ';' || c == '#'));
-}
-
-// Keys chosen against the index's hash so that every one of them starts its search in the same slot.
+// Keys chosen against the index's hash as far as a file's author can know it: the hash is keyed by
+// a secret of the parsing process, so the author can only guess a key (all zero here) and pick
+// 8-byte keys that under it would all start their search in the first sixteenth of the table.
 std::string crafted_text(std::size_t size)
 {
+    constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+    hash_key const guessed{};
     std::string text = "[c]\n";
+    std::string key(8, ' ');
     for (std::uint64_t n = 0; text.size() < size; ++n) {
-        std::uint64_t const word = key_word_of_hash(n);
-        char key[8];
-        std::memcpy(key, &word, 8);
-        bool valid = true;
-        for (int i = 0; i < 8; ++i) {
-            valid = valid && is_key_byte(static_cast<unsigned char>(key[i]), i == 0);
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            key[i] = letters[(n >> (6 * i)) & 63];
         }
-        if (valid) {
-            text.append(key, 8);
+        // The entries of the first section: salt 1.
+        if (keyed_hash(guessed, 1, key) >> 60 == 0) {
+            text += key;
             text += "=1\n";
+        }
+    }
+    return text;
+}
+
+// The most entries a byte can hold, none a repeat: every one-byte key under each of many sections.
+std::string shortest_text(std::size_t size)
+{
+    std::string text;
+    for (unsigned n = 0; text.size() < size; ++n) {
+        text += '[';
+        for (unsigned place = 1; place < 26 * 26 * 26 * 26; place *= 26) {
+            text += static_cast<char>('A' + n / place % 26);
+        }
+        text += '\n';
+        for (char key = '0'; key <= 'z'; ++key) {
+            if (key != '=' && key != ';' && key != '[') {
+                text += key;
+                text += "=\n";
+            }
         }
     }
     return text;
@@ -125,8 +118,9 @@ struct shape {
 };
 
 // The realistic history comes first: every other shape's time is given as a multiple of its time.
-constexpr shape shapes[] = {{"history", history_text}, {"sections", sections_text}, {"crafted", crafted_text},
-                            {"a=", same_key_text},     {"[", same_section_text}};
+constexpr shape shapes[] = {{"history", history_text}, {"sections", sections_text},
+                            {"crafted", crafted_text}, {"a=", same_key_text},
+                            {"[", same_section_text},  {"shortest", shortest_text}};
 constexpr std::size_t sizes[] = {1 * megabyte, 64 * megabyte};
 
 std::string label(shape const& s, std::size_t size)

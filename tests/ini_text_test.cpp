@@ -269,6 +269,34 @@ TEST(ini_text_document, keeps_every_value_across_many_writes_after_parsing)
     EXPECT_EQ(text.rfind("[save1]\nTotal=", 0), 0U) << "the first section stays first";
 }
 
+// A file of repeated lines folds into one section and one entry as it is read, gives back the room
+// its lines took, and then grows again as new keys come.
+TEST(ini_text_document, repeated_lines_fold_as_they_are_read_and_the_document_grows_again)
+{
+    std::string text = "[s]\n";
+    for (int i = 0; i < 5000; ++i) {
+        text += "a=" + std::to_string(i % 3) + "\n[\n[s]\n";
+    }
+    text += "b=\"last\"\n";
+    ini_document document = parse_ini(text);
+    ASSERT_EQ(document.sections().size(), 2U);
+    EXPECT_EQ(document.sections()[0].name, "s");
+    EXPECT_EQ(document.sections()[0].entries,
+              (std::vector<ini_entry>{{"a", "1", false}, {"b", "last", true}}));
+    EXPECT_EQ(document.sections()[1].name, "");
+    for (int n = 0; n < 3000; ++n) {
+        document.set("s", "n" + std::to_string(n), std::to_string(n), false);
+        document.set("t" + std::to_string(n % 40), "k", std::to_string(n), false);
+    }
+    EXPECT_EQ(document.find("s", "a"), "1");
+    EXPECT_EQ(document.find("s", "b"), "last");
+    for (int n = 0; n < 3000; ++n) {
+        ASSERT_EQ(document.find("s", "n" + std::to_string(n)), std::to_string(n));
+    }
+    EXPECT_EQ(document.find("t39", "k"), "2999");
+    EXPECT_EQ(format_ini(parse_ini(format_ini(document))), format_ini(document));
+}
+
 TEST(ini_text_document, a_value_can_be_set_from_a_view_of_the_document_itself)
 {
     ini_document document;

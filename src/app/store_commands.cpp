@@ -187,8 +187,8 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
                     << "; it is unchanged\n";
         return 1;
     }
-    std::error_code const error = write_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)),
-                                             file_use::app_data);
+    std::error_code const error =
+        write_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)), file_use::app_data);
     files.close(lock);
     if (error) {
         streams.err << "corelyn: cannot replace " << named(store_file.string()) << ": " << error.message()

@@ -372,7 +372,8 @@ destination destination_of(file_system& files, std::filesystem::path const& path
     return {{}, false, std::make_error_code(std::errc::too_many_symbolic_link_levels)};
 }
 
-std::error_code write_in_place(file_system& files, std::filesystem::path const& path, std::string_view contents)
+std::error_code write_in_place(file_system& files, std::filesystem::path const& path,
+                               std::string_view contents)
 {
     file_handle handle(files, files.open_in_place(path));
     if (!handle.is_open()) {
@@ -508,7 +509,8 @@ void remove_stale_temporaries(file_system& files, std::filesystem::path const& f
         std::string const name = path.filename().string();
         std::optional<int> const owner = temporary_file_owner(name);
         // The temporary of exactly this file, not of "NAME.tmp-x" beside it.
-        if (!owner || !name.starts_with(prefix) || name.find(temporary_marker, prefix.size()) != std::string::npos) {
+        if (!owner || !name.starts_with(prefix) ||
+            name.find(temporary_marker, prefix.size()) != std::string::npos) {
             continue;
         }
         // A process that still runs may be between its write and its rename.

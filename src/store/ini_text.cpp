@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace corelyn {
@@ -44,46 +45,11 @@ bool needs_quotes(std::string_view value)
     return !value.empty() && (value.front() == ' ' || value.back() == ' ' || is_enclosed_in_quotes(value));
 }
 
-// Spreads every bit of h over the whole word, since slots take their place and tag from different ends.
-std::uint64_t mixed(std::uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ULL;
-    h ^= h >> 33;
-    return h;
-}
+// An entry's section number has 31 bits; no document holds two billion sections.
+constexpr std::uint32_t section_mask = 0x7FFFFFFFU;
 
-// Eight bytes at a time: keys and names are short, and this runs once for every line of a file.
-std::uint64_t text_hash(std::string_view text)
-{
-    constexpr std::uint64_t odd = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t h = text.size() * odd;
-    char const* at = text.data();
-    std::size_t left = text.size();
-    while (left >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, 8);
-        h = (h ^ word) * odd;
-        h ^= h >> 32;
-        at += 8;
-        left -= 8;
-    }
-    if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, left);
-        h = (h ^ word) * odd;
-    }
-    return h;
-}
-
-std::uint64_t name_hash(std::string_view name) { return mixed(text_hash(name)); }
-
-std::uint64_t key_hash(std::uint32_t section, std::string_view key)
-{
-    return mixed(text_hash(key) ^ ((section + 1ULL) * 0xD6E8FEB86659FD93ULL));
-}
+// Section names and keys are hashed apart: a section's salt is 0, an entry's its section's number plus 1.
+constexpr std::uint64_t section_salt = 0;
 
 enum class line_kind { other, section, key };
 
@@ -140,79 +106,64 @@ void for_each_line(char* begin, char* end, OnLine const& on_line)
 
 }  // namespace
 
-void hash_slots::reset(std::size_t count)
+char const* ini_document::start_of(text_at at) const
 {
-    count_ = 0;
-    if (count == 0) {
-        slots_ = {};
-        item_mask_ = 0;
-        limit_ = 0;
-        return;
-    }
-    // At most seven tenths full keeps probe runs short; the slots cost about six bytes an item.
-    std::size_t const capacity = count + count * 3 / 7 + 1;
-    assert(capacity < in_added && "an INI document holds fewer than two billion items");
-    slots_.assign(capacity, 0);
-    int const item_bits = std::bit_width(capacity);
-    item_mask_ = item_bits >= 32 ? ~0U : (1U << item_bits) - 1;
-    limit_ = count;
+    std::string const& buffer = (at & in_added) != 0 ? added_ : text_;
+    return buffer.data() + (at & ~in_added);
 }
 
-void hash_slots::place(std::uint64_t hash, std::uint32_t item)
-{
-    std::size_t at = home_of(hash);
-    while (slots_[at] != 0) {
-        at = at + 1 == slots_.size() ? 0 : at + 1;
-    }
-    slots_[at] = tag_of(hash) | (item + 1);
-    ++count_;
-}
+std::string_view ini_document::view(text_at at) const { return start_of(at); }
 
-std::string_view ini_document::view(span s) const
+bool ini_document::holds(text_at at, std::string_view text) const
 {
-    std::string const& buffer = (s.offset & in_added) != 0 ? added_ : text_;
-    return {buffer.data() + (s.offset & ~in_added), s.size};
+    char const* const held = start_of(at);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Stopping at the NUL keeps the comparison inside the string.
+        if (held[i] == '\0' || held[i] != text[i]) {
+            return false;
+        }
+    }
+    return held[text.size()] == '\0';
 }
 
 std::uint64_t ini_document::section_hash(std::uint32_t section) const
 {
-    return name_hash(view(sections_[section]));
+    return keyed_hash(key_, section_salt, view(sections_[section]));
 }
 
-std::uint64_t ini_document::entry_hash(std::uint32_t entry) const
+std::uint64_t ini_document::entry_hash(std::uint32_t item) const
 {
-    return key_hash(entries_[entry].section, view(entries_[entry].key));
+    return keyed_hash(key_, entries_[item].section + 1ULL, view(entries_[item].key));
 }
 
 std::optional<std::uint32_t> ini_document::find_section(std::string_view name, std::uint64_t hash) const
 {
-    return section_slots_.find(hash, [&](std::uint32_t s) { return view(sections_[s]) == name; });
+    return section_slots_.find(hash, [&](std::uint32_t s) { return holds(sections_[s], name); });
 }
 
 std::optional<std::uint32_t> ini_document::find_entry(std::uint32_t section, std::string_view key,
                                                       std::uint64_t hash) const
 {
-    return entry_slots_.find(hash, [&](std::uint32_t e) {
-        return entries_[e].section == section && view(entries_[e].key) == key;
-    });
+    return entry_slots_.find(
+        hash, [&](std::uint32_t e) { return entries_[e].section == section && holds(entries_[e].key, key); });
 }
 
-ini_document::span ini_document::add_text(std::string_view text, bool blank)
+ini_document::text_at ini_document::add_text(std::string_view text, bool blank)
 {
-    assert(added_.size() + text.size() < in_added && "an INI document holds less than 2 GiB of changes");
-    span const added{static_cast<std::uint32_t>(added_.size()) | in_added,
-                     static_cast<std::uint32_t>(text.size())};
+    assert(added_.size() + text.size() + 1 < in_added && "an INI document holds less than 2 GiB of changes");
+    auto const added = static_cast<text_at>(added_.size()) | in_added;
     added_ += text;
     if (blank) {
-        blank_controls(added_.data() + (added.offset & ~in_added), added_.data() + added_.size());
+        blank_controls(added_.data() + (added & ~in_added), added_.data() + added_.size());
     }
+    added_ += '\0';
     return added;
 }
 
-void ini_document::drop_text(span s)
+void ini_document::drop_text(text_at at)
 {
-    if ((s.offset & in_added) != 0) {
-        added_garbage_ += s.size;
+    if ((at & in_added) != 0) {
+        added_garbage_ += view(at).size() + 1;
     }
 }
 
@@ -224,105 +175,50 @@ void ini_document::compact_added()
     }
     std::string live;
     live.reserve(added_.size() - added_garbage_);
-    auto const move_over = [&](span& s) {
-        if ((s.offset & in_added) != 0) {
-            std::string_view const text = view(s);
-            s.offset = static_cast<std::uint32_t>(live.size()) | in_added;
+    auto const move_over = [&](text_at& at) {
+        if ((at & in_added) != 0) {
+            std::string_view const text = view(at);
+            at = static_cast<text_at>(live.size()) | in_added;
             live += text;
+            live += '\0';
         }
     };
-    for (span& name : sections_) {
+    for (text_at& name : sections_) {
         move_over(name);
     }
     for (entry& e : entries_) {
-        move_over(e.key);
-        move_over(e.value);
+        std::uint32_t key = e.key;
+        std::uint32_t value = e.value;
+        move_over(key);
+        move_over(value);
+        e.key = key;
+        e.value = value;
     }
     added_ = std::move(live);
     added_garbage_ = 0;
 }
 
-// Folds repeated sections into their first and repeated keys into their first entry, then indexes both.
-void ini_document::index()
+void ini_document::fit()
 {
-    // The tables of a large file are far bigger than the caches, so hashes are taken a batch ahead
-    // and their slots prefetched; the searches then wait for memory together instead of in turn.
-    constexpr std::uint32_t batch = 32;
-    std::array<std::uint64_t, batch> hashes{};
-
-    // Which section each section line continues; filled only once a name repeats, which is rare.
-    std::vector<std::uint32_t> continues;
-    section_slots_.reset(sections_.size());
-    auto const lines = static_cast<std::uint32_t>(sections_.size());
-    std::uint32_t kept = 0;
-    for (std::uint32_t start = 0; start < lines; start += batch) {
-        std::uint32_t const stop = std::min(lines, start + batch);
-        for (std::uint32_t line = start; line < stop; ++line) {
-            hashes[line - start] = name_hash(view(sections_[line]));
-            section_slots_.prefetch(hashes[line - start]);
-        }
-        for (std::uint32_t line = start; line < stop; ++line) {
-            std::uint64_t const hash = hashes[line - start];
-            std::optional<std::uint32_t> const earlier = find_section(view(sections_[line]), hash);
-            if (earlier && continues.empty()) {
-                continues.resize(sections_.size());
-                for (std::uint32_t i = 0; i < line; ++i) {
-                    continues[i] = i;
-                }
-            }
-            if (earlier) {
-                continues[line] = *earlier;
-                continue;
-            }
-            sections_[kept] = sections_[line];
-            if (!continues.empty()) {
-                continues[line] = kept;
-            }
-            section_slots_.insert(hash, kept, [this](std::uint32_t s) { return section_hash(s); });
-            ++kept;
-        }
+    section_slots_.fit([this](std::uint32_t s) { return section_hash(s); });
+    entry_slots_.fit([this](std::uint32_t e) { return entry_hash(e); });
+    // Only where most of what was reserved went unused: copying a table that is nearly full would
+    // double it for a moment to save little.
+    if (sections_.capacity() / 2 > sections_.size()) {
+        sections_.shrink_to_fit();
     }
-    sections_.resize(kept);
-
-    entry_slots_.reset(entries_.size());
-    auto const count = static_cast<std::uint32_t>(entries_.size());
-    std::uint32_t kept_entries = 0;
-    for (std::uint32_t start = 0; start < count; start += batch) {
-        std::uint32_t const stop = std::min(count, start + batch);
-        for (std::uint32_t i = start; i < stop; ++i) {
-            entry& e = entries_[i];
-            if (!continues.empty()) {
-                e.section = continues[e.section];
-            }
-            hashes[i - start] = key_hash(e.section, view(e.key));
-            entry_slots_.prefetch(hashes[i - start]);
-        }
-        for (std::uint32_t i = start; i < stop; ++i) {
-            entry const e = entries_[i];
-            std::uint64_t const hash = hashes[i - start];
-            if (std::optional<std::uint32_t> const first = find_entry(e.section, view(e.key), hash)) {
-                entry& held = entries_[*first];
-                if (view(held.value) != view(e.value)) {
-                    held.value = e.value;
-                    held.quoted = e.quoted;
-                }
-                continue;
-            }
-            entries_[kept_entries] = e;
-            entry_slots_.insert(hash, kept_entries, [this](std::uint32_t k) { return entry_hash(k); });
-            ++kept_entries;
-        }
+    if (entries_.capacity() / 2 > entries_.size()) {
+        entries_.shrink_to_fit();
     }
-    entries_.resize(kept_entries);
 }
 
 std::optional<std::string_view> ini_document::find(std::string_view section, std::string_view key) const
 {
-    std::optional<std::uint32_t> const s = find_section(section, name_hash(section));
+    std::optional<std::uint32_t> const s = find_section(section, keyed_hash(key_, section_salt, section));
     if (!s) {
         return std::nullopt;
     }
-    std::optional<std::uint32_t> const e = find_entry(*s, key, key_hash(*s, key));
+    std::optional<std::uint32_t> const e = find_entry(*s, key, keyed_hash(key_, *s + 1ULL, key));
     if (!e) {
         return std::nullopt;
     }
@@ -332,11 +228,11 @@ std::optional<std::string_view> ini_document::find(std::string_view section, std
 bool ini_document::set(std::string_view section, std::string_view key, std::string_view value, bool quoted)
 {
     assert(!key.empty() && "an INI key must not be empty");
-    assert(key.find_first_of("=\r\n") == std::string_view::npos &&
-           "an INI key must not hold '=' or a line break");
+    assert(key.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos &&
+           "an INI key must not hold '=', a line break or a NUL");
     assert(key.front() != '[' && "an INI key must not start a section line");
-    assert(section.find_first_of("]\r\n") == std::string_view::npos &&
-           "an INI section name must not hold ']' or a line break");
+    assert(section.find_first_of(std::string_view("]\r\n\0", 4)) == std::string_view::npos &&
+           "an INI section name must not hold ']', a line break or a NUL");
     // A view into the added buffer (one that find returned) would dangle once an append moves it.
     std::string owned_section;
     std::string owned_key;
@@ -351,14 +247,14 @@ bool ini_document::set(std::string_view section, std::string_view key, std::stri
     own(section, owned_section);
     own(key, owned_key);
     own(value, owned_value);
-    std::uint64_t const section_hash_value = name_hash(section);
+    std::uint64_t const section_hash_value = keyed_hash(key_, section_salt, section);
     std::optional<std::uint32_t> s = find_section(section, section_hash_value);
     if (!s) {
         s = static_cast<std::uint32_t>(sections_.size());
         sections_.push_back(add_text(section, false));
-        section_slots_.insert(section_hash_value, *s, [this](std::uint32_t i) { return section_hash(i); });
+        section_slots_.insert(section_hash_value, [this](std::uint32_t i) { return section_hash(i); });
     }
-    std::uint64_t const hash = key_hash(*s, key);
+    std::uint64_t const hash = keyed_hash(key_, *s + 1ULL, key);
     if (std::optional<std::uint32_t> const e = find_entry(*s, key, hash)) {
         entry& held = entries_[*e];
         std::string_view const old = view(held.value);
@@ -375,11 +271,10 @@ bool ini_document::set(std::string_view section, std::string_view key, std::stri
         compact_added();
         return true;
     }
-    span const key_text = add_text(key, false);
-    span const value_text = add_text(value, true);
-    entries_.push_back(entry{key_text, value_text, *s, quoted});
-    entry_slots_.insert(hash, static_cast<std::uint32_t>(entries_.size() - 1),
-                        [this](std::uint32_t i) { return entry_hash(i); });
+    text_at const key_text = add_text(key, false);
+    text_at const value_text = add_text(value, true);
+    entries_.push_back(entry{key_text, value_text, *s & section_mask, quoted});
+    entry_slots_.insert(hash, [this](std::uint32_t i) { return entry_hash(i); });
     return true;
 }
 
@@ -491,6 +386,91 @@ std::string_view between(char const* first, char const* last)
 
 }  // namespace
 
+struct ini_document::pending_line {
+    // The section's name, or the entry's key: where it is kept, and its text.
+    text_at at = 0;
+    std::string_view text;
+    text_at value_at = 0;
+    std::string_view value;
+    bool is_section = false;
+    bool quoted = false;
+    // For an entry, the section it lies in, once the section lines before it are indexed.
+    std::uint32_t section = 0;
+    std::uint64_t hash = 0;
+};
+
+// Indexes lines a batch at a time as a parse reads them, folding a repeated section into its first
+// and a repeated key into its first entry, so repeats cost nothing. The tables of a large file are
+// far bigger than the caches, so a batch's hashes are taken first and their slots prefetched; the
+// searches then wait for memory together instead of in turn.
+class ini_document::line_batch {
+public:
+    explicit line_batch(ini_document& document) : document_(document) {}
+
+    void add(pending_line const& line)
+    {
+        lines_[count_++] = line;
+        if (count_ == lines_.size()) {
+            flush();
+        }
+    }
+
+    void flush()
+    {
+        ini_document& d = document_;
+        std::span<pending_line> const lines(lines_.data(), count_);
+        count_ = 0;
+        for (pending_line& l : lines) {
+            if (l.is_section) {
+                l.hash = keyed_hash(d.key_, section_salt, l.text);
+                d.section_slots_.prefetch(l.hash);
+            }
+        }
+        // Section numbers first: an entry's hash needs the number of its section.
+        for (pending_line& l : lines) {
+            if (!l.is_section) {
+                l.section = section_;
+                continue;
+            }
+            std::optional<std::uint32_t> found = d.find_section(l.text, l.hash);
+            if (!found) {
+                found = static_cast<std::uint32_t>(d.sections_.size());
+                d.sections_.push_back(l.at);
+                d.section_slots_.insert(l.hash, [&d](std::uint32_t s) { return d.section_hash(s); });
+            }
+            section_ = *found;
+        }
+        for (pending_line& l : lines) {
+            if (!l.is_section) {
+                l.hash = keyed_hash(d.key_, l.section + 1ULL, l.text);
+                d.entry_slots_.prefetch(l.hash);
+            }
+        }
+        for (pending_line const& l : lines) {
+            if (l.is_section) {
+                continue;
+            }
+            if (std::optional<std::uint32_t> const first = d.find_entry(l.section, l.text, l.hash)) {
+                entry& held = d.entries_[*first];
+                if (d.view(held.value) != l.value) {
+                    held.value = l.value_at;
+                    held.quoted = l.quoted;
+                }
+                continue;
+            }
+            d.entries_.push_back(entry{l.at, l.value_at, l.section & section_mask, l.quoted});
+            d.entry_slots_.insert(l.hash, [&d](std::uint32_t e) { return d.entry_hash(e); });
+        }
+    }
+
+private:
+    ini_document& document_;
+    std::array<pending_line, 32> lines_{};
+    std::size_t count_ = 0;
+    // The section that key lines now fall in; read_lines hands on none before the first.
+    std::uint32_t section_ = 0;
+};
+
 ini_document parse_ini(std::string text)
 {
     assert(text.size() < in_added && "INI text must be under 2 GiB");
@@ -500,8 +480,16 @@ ini_document parse_ini(std::string text)
     char* const begin = text_start(document.text_);
     char* const end = base + document.text_.size();
     auto const offset_of = [base](char const* at) { return static_cast<std::uint32_t>(at - base); };
+    // Each string kept ends at a NUL written over the byte after it; the text itself already ends at one.
+    auto const terminate = [end](char* at) {
+        if (at != end) {
+            *at = '\0';
+        }
+    };
 
-    // Counting the lines first lets every table be allocated once at its final size.
+    // Counting the lines first lets every table be reserved once for all of them. Memory the system
+    // gives is only mapped where it is written, so the room of lines that repeat others costs
+    // nothing, and fit gives it back.
     std::size_t section_lines = 0;
     std::size_t key_lines = 0;
     for_each_line(begin, end, [&](line const& l) {
@@ -511,19 +499,33 @@ ini_document parse_ini(std::string text)
     });
     document.sections_.reserve(section_lines);
     document.entries_.reserve(key_lines);
+    document.section_slots_.reset(section_lines);
+    document.entry_slots_.reset(key_lines);
 
+    ini_document::line_batch batch(document);
     read_lines(
         begin, end,
-        [&](char const* name, char const* name_end) {
-            document.sections_.push_back({offset_of(name), static_cast<std::uint32_t>(name_end - name)});
+        [&](char* name, char* name_end) {
+            ini_document::pending_line line;
+            line.at = offset_of(name);
+            line.text = between(name, name_end);
+            line.is_section = true;
+            terminate(name_end);
+            batch.add(line);
         },
-        [&](char const* key, char const* key_end, char const* value, char const* value_end, bool quoted) {
-            document.entries_.push_back({{offset_of(key), static_cast<std::uint32_t>(key_end - key)},
-                                         {offset_of(value), static_cast<std::uint32_t>(value_end - value)},
-                                         static_cast<std::uint32_t>(document.sections_.size() - 1),
-                                         quoted});
+        [&](char* key, char* key_end, char* value, char* value_end, bool quoted) {
+            ini_document::pending_line line;
+            line.at = offset_of(key);
+            line.text = between(key, key_end);
+            line.value_at = offset_of(value);
+            line.value = between(value, value_end);
+            line.quoted = quoted;
+            terminate(key_end);
+            terminate(value_end);
+            batch.add(line);
         });
-    document.index();
+    batch.flush();
+    document.fit();
     return document;
 }
 
@@ -551,11 +553,11 @@ std::string format_ini(ini_document const& document)
         if (starts[s] == starts[s + 1]) {
             continue;
         }
-        size += document.sections_[s].size + 4;
+        size += document.view(document.sections_[s]).size() + 4;
         for (std::uint32_t i = starts[s]; i < starts[s + 1]; ++i) {
             ini_document::entry const& e = document.entries_[order[i]];
             std::string_view const value = document.view(e.value);
-            size += e.key.size + value.size() + (quotes_for(e, value) ? 4 : 2);
+            size += document.view(e.key).size() + value.size() + (quotes_for(e, value) ? 4 : 2);
         }
     }
     std::string text;

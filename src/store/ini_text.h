@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/hash_index.h"
+
 namespace corelyn {
 
 // One key line as it reads back; the views last until the document next changes.
@@ -25,75 +27,6 @@ struct ini_section {
     std::string_view name;
     std::vector<ini_entry> entries;
     bool operator==(ini_section const&) const = default;
-};
-
-// Positions of items in a flat table, found by hash. A slot holds an item's number plus one (zero is
-// empty) and, in the bits that number leaves free, a few bits of the item's hash, so most mismatches
-// are rejected without touching the item.
-class hash_slots {
-public:
-    // Room for count items without growing.
-    void reset(std::size_t count);
-    void clear() { reset(0); }
-
-    // The item whose hash is hash and that matches, or nothing.
-    template <class Matches>
-    [[nodiscard]] std::optional<std::uint32_t> find(std::uint64_t hash, Matches const& matches) const
-    {
-        if (slots_.empty()) {
-            return std::nullopt;
-        }
-        std::uint32_t const tag = tag_of(hash);
-        for (std::size_t at = home_of(hash);; at = at + 1 == slots_.size() ? 0 : at + 1) {
-            std::uint32_t const slot = slots_[at];
-            if (slot == 0) {
-                return std::nullopt;
-            }
-            std::uint32_t const item = (slot & item_mask_) - 1;
-            if ((slot & ~item_mask_) == tag && matches(item)) {
-                return item;
-            }
-        }
-    }
-
-    // Adds an item known to be absent; hash_of gives the hash of any item already held, for growing.
-    template <class HashOf>
-    void insert(std::uint64_t hash, std::uint32_t item, HashOf const& hash_of)
-    {
-        if (count_ + 1 > limit_) {
-            std::size_t const held = count_;
-            reset((held + 1) * 2);
-            for (std::uint32_t i = 0; i < held; ++i) {
-                place(hash_of(i), i);
-            }
-        }
-        place(hash, item);
-    }
-
-    // Starts loading the slot where a search for hash begins, so a batch of searches overlaps its waits.
-    void prefetch(std::uint64_t hash) const
-    {
-        // Never faults, not even with no slots; GCC drops a prefetch guarded by a test.
-        __builtin_prefetch(slots_.data() + home_of(hash));
-    }
-
-    [[nodiscard]] std::size_t size() const { return count_; }
-
-private:
-    [[nodiscard]] std::size_t home_of(std::uint64_t hash) const
-    {
-        return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
-    }
-    [[nodiscard]] std::uint32_t tag_of(std::uint64_t hash) const
-    {
-        return static_cast<std::uint32_t>(hash) & ~item_mask_;
-    }
-    void place(std::uint64_t hash, std::uint32_t item);
-
-    std::vector<std::uint32_t> slots_;
-    std::uint32_t item_mask_ = 0;
-    std::size_t count_ = 0;
-    std::size_t limit_ = 0;
 };
 
 // The parsed file. It keeps the file's text once and every section and entry as positions in it;
@@ -116,36 +49,44 @@ private:
     friend ini_document parse_ini(std::string text);
     friend std::string format_ini(ini_document const& document);
 
-    // A string in text_, or in added_ where the offset's top bit is set.
-    struct span {
-        std::uint32_t offset = 0;
-        std::uint32_t size = 0;
-    };
-    // Twenty bytes, since a long history holds hundreds of thousands of them.
+    // Where a string starts: in text_, or in added_ where the top bit is set. Every string ends at a
+    // NUL (the parser writes one over the byte after each string it keeps), so a position is all an
+    // entry needs: no key, value or name holds a NUL, since control characters become blanks.
+    using text_at = std::uint32_t;
+    // Twelve bytes, since a long history holds hundreds of thousands of them and a hostile file of
+    // three-byte lines millions.
     struct entry {
-        span key;
-        span value;
+        text_at key;
+        text_at value;
         std::uint32_t section : 31;
         std::uint32_t quoted : 1;
     };
+    static_assert(sizeof(entry) == 12, "an entry is three positions");
+    // What a parse holds of a line until its batch is indexed.
+    struct pending_line;
+    class line_batch;
 
-    [[nodiscard]] std::string_view view(span s) const;
+    [[nodiscard]] char const* start_of(text_at at) const;
+    [[nodiscard]] std::string_view view(text_at at) const;
+    [[nodiscard]] bool holds(text_at at, std::string_view text) const;
     [[nodiscard]] std::uint64_t section_hash(std::uint32_t section) const;
-    [[nodiscard]] std::uint64_t entry_hash(std::uint32_t entry) const;
+    [[nodiscard]] std::uint64_t entry_hash(std::uint32_t item) const;
     [[nodiscard]] std::optional<std::uint32_t> find_section(std::string_view name, std::uint64_t hash) const;
     [[nodiscard]] std::optional<std::uint32_t> find_entry(std::uint32_t section, std::string_view key,
                                                           std::uint64_t hash) const;
-    span add_text(std::string_view text, bool blank_controls);
-    void drop_text(span s);
+    text_at add_text(std::string_view text, bool blank_controls);
+    void drop_text(text_at at);
     void compact_added();
     // The entries of each section in file order: entry numbers, and where each section's run starts.
     void group_by_section(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& starts) const;
-    void index();
+    // Gives back what a parse reserved for lines that turned out to repeat others.
+    void fit();
 
+    hash_key key_ = process_hash_key();
     std::string text_;
     std::string added_;
     std::size_t added_garbage_ = 0;
-    std::vector<span> sections_;
+    std::vector<text_at> sections_;
     std::vector<entry> entries_;
     hash_slots section_slots_;
     hash_slots entry_slots_;
