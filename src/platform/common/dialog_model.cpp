@@ -56,7 +56,7 @@ void dialog_entry::digit(int d)
 void dialog_entry::minus()
 {
     if (selected_) {
-        text_ = "-";
+        text_.assign(1, '-');
         selected_ = false;
     } else if (!text_.empty() && text_.front() == '-') {
         text_.erase(0, 1);
