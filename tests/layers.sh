@@ -25,10 +25,14 @@ declare -A rules=(
   [platform/desktop]="core store platform/common platform/desktop"
   [platform/replay]="core store shell platform/common platform/desktop platform/replay"
   [platform/sdl]="core store shell platform/common platform/desktop platform/sdl"
+  [platform/web]="core store shell platform/common platform/web"
   # The app's room table and tools need no platform; main hands the run to one.
   [app]="core store shell menu outreach training records settings backup app"
   [app/main.cpp]="core store shell menu outreach training records settings backup platform/common
                   platform/desktop platform/replay platform/sdl app"
+  # The browser's entry points hand the run to the web page, or to the replay under Node.js.
+  [app/web/page_main.cpp]="core store shell platform/common platform/web app"
+  [app/web/replay_main.cpp]="core store shell platform/common platform/desktop platform/replay app"
 )
 
 # The rule a source file follows: its own where it has one, else its folder's (platform/X for

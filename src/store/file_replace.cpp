@@ -2,7 +2,6 @@
 #include "store/file_replace.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +19,13 @@
 #include <string>
 #include <system_error>
 #include <utility>
+
+// Where the system has no proc file system (WebAssembly under Node.js), no directory is one.
+#if __has_include(<linux/magic.h>)
+#include <linux/magic.h>
+#else
+#define PROC_SUPER_MAGIC 0x9fa0
+#endif
 
 namespace corelyn {
 

@@ -1,0 +1,135 @@
+// Starts the app on the page: compiles the module and loads the fonts the page carries, sizes the
+// canvas to the viewport, wires presses, keys and the dialog to the app, and runs the loop.
+import { carried, compiled, loadFaces, whenHad } from './carried.js';
+import createModule from './corelyn.js';
+import { IntegerDialog } from './dialog.js';
+import { FrameLoop } from './frame_loop.js';
+import { Images } from './images.js';
+import { Painter } from './painter.js';
+import { SaveFile } from './save_file.js';
+import { Services, openPage } from './services.js';
+import { Sound } from './sound.js';
+import { canvasPoint, fit } from './view.js';
+
+const saveFileKey = 'corelyn/dud-azevazo/savedata.ini';
+
+const canvas = document.getElementById('screen');
+const screenText = document.getElementById('screen-text');
+
+function currentView() {
+  const ratio = window.devicePixelRatio || 1;
+  return {
+    ratio,
+    view: fit(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio)),
+  };
+}
+
+const images = new Images('images/', () => painter.show());
+const sound = new Sound({ snd_click: 'snd_click.wav', snd_rest_over: 'snd_rest_over.wav' });
+const services = new Services();
+
+const painter = new Painter(canvas, images, {
+  firstFrame() {
+    performance.mark('first-frame');
+    // With the first screen up, the rest is fetched while the user looks at it.
+    setTimeout(() => {
+      images.prefetchAll(painter.view.scale);
+      sound.prefetch();
+    }, 0);
+  },
+  texts(texts) {
+    screenText.replaceChildren(...texts.map((text) => {
+      const line = document.createElement('p');
+      line.textContent = text;
+      return line;
+    }));
+  },
+});
+
+// What the app calls on the page (see js_host.cpp), and what a console or a test may look at.
+const page = {
+  painter,
+  sound,
+  services,
+  saveFile: new SaveFile(saveFileKey),
+  links: { open: openPage },
+  dialog: null,
+};
+window.corelyn = page;
+
+// The first frame's images, which the page's head began to fetch.
+images.preload(JSON.parse(document.currentScript.dataset.firstImages), currentView().view.scale);
+const faces = loadFaces('CorelynSans', [['font-sans', '400'], ['font-sans-bold', '700']]);
+const wasm = compiled(carried('module-bytes'));
+
+// Runs once the module and the faces are had; where they are had at once, before the page is shown.
+function start(module) {
+  page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
+    module._corelyn_answer(request, confirmed ? 1 : 0, number),
+  );
+  module._corelyn_start();
+  resize();
+  window.addEventListener('resize', resize);
+  watchRatio();
+  wireInput(module);
+  page.loop = new FrameLoop((frames) => module._corelyn_advance(frames));
+  page.loop.start();
+}
+
+function resize() {
+  const { ratio, view } = currentView();
+  document.documentElement.style.setProperty('--unit', `${view.width / ratio / 640}px`);
+  painter.resize(view, ratio);
+}
+// A page moved to a screen of another pixel ratio gets no resize event, only this.
+function watchRatio() {
+  matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    resize();
+    watchRatio();
+  }, { once: true });
+}
+
+function wireInput(module) {
+  canvas.addEventListener('pointerdown', (event) => {
+    // A mouse presses with its main button; touches and pens report that button too.
+    if (event.button !== 0) {
+      return;
+    }
+    event.preventDefault();
+    sound.unlock();
+    const box = canvas.getBoundingClientRect();
+    const at = canvasPoint((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
+    if (at) {
+      module._corelyn_press(at.x, at.y);
+    }
+  });
+  window.addEventListener('keydown', (event) => {
+    // A held Tab or arrow walks on; a held Enter presses once. The dialog has the keyboard to itself.
+    if (page.dialog.isOpen() || (event.repeat && (event.key === 'Enter' || event.key === ' '))) {
+      return;
+    }
+    if (event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    const name = event.key === 'Tab' && event.shiftKey ? 'Shift+Tab' : event.key;
+    if (module.ccall('corelyn_key', 'number', ['string'], [name]) !== 0) {
+      event.preventDefault();
+    }
+  });
+}
+
+// The module is instantiated when the loader asks: at once where it was compiled at once, and then
+// the loader has run it by the time it returns.
+const loading = {
+  page,
+  instantiateWasm(imports, receive) {
+    whenHad(wasm, (module) => receive(new WebAssembly.Instance(module, imports), module));
+    return {};
+  },
+};
+const ready = createModule(loading);
+if (loading.calledRun && faces.every((face) => !(face instanceof Promise))) {
+  start(loading);
+} else {
+  Promise.all([ready, ...faces]).then(([module]) => start(module));
+}
