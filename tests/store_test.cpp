@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         damaged_case{"duplicate_key", "[save1]\nProgress=3\nProgress=4\n", 4, "none"},
         damaged_case{"duplicate_section", "[save1]\nProgress=3\n[Date]\n0=d\n[save1]\nDay=2\n", 3, "d"},
         damaged_case{"empty", "", -1, "none"}),
-    [](testing::TestParamInfo<damaged_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<damaged_case> const& named) { return std::string(named.param.name); });
 
 TEST_F(store_fixture, reals_round_trip_exactly_and_whole_values_stay_whole)
 {
@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
         replace_case{"sync_directory", failing_step::sync_directory, close_result::failed, false},
         replace_case{"write_interrupted", failing_step::write_interrupted, close_result::written, false},
         replace_case{"write_partial", failing_step::write_partial, close_result::written, false}),
-    [](testing::TestParamInfo<replace_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<replace_case> const& named) { return std::string(named.param.name); });
 
 TEST_F(store_fixture, a_close_without_a_change_writes_nothing)
 {
@@ -781,7 +781,7 @@ INSTANTIATE_TEST_SUITE_P(
                           lay_history(path);
                           files.failing = failing_step::read;
                       }}),
-    [](testing::TestParamInfo<obstacle_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<obstacle_case> const& named) { return std::string(named.param.name); });
 
 TEST_F(store_fixture, an_unreadable_file_reads_again_in_the_next_run_and_the_reset_deletes_it)
 {
@@ -1048,7 +1048,7 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          std::errc::file_exists,
                          [](fs::path const& d) { EXPECT_TRUE(S_ISFIFO(mode_at(d / "fifo"))); }}),
-    [](testing::TestParamInfo<destination_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<destination_case> const& named) { return std::string(named.param.name); });
 
 // Devices and pipes are written as they stand, never replaced by a file: a FIFO someone reads, a
 // pipe named through /proc/self/fd as /dev/stdout and a process substitution are, and (as root, who

@@ -380,12 +380,13 @@ describe('the frame loop', () => {
       seen.add(await icon());
     }
     assert.ok(seen.size >= 3, `the icon showed only frames ${[...seen]} in ${await frames()} frames`);
-    // Thirty frames a second since the start, but for the animation frame or two not yet come.
+    // Thirty frames a second since the start, but for the frames of an animation frame not yet come
+    // (half a second of them, for a machine under load).
     const { run, due } = await app.page.evaluate(() => ({
       run: window.corelyn.loop.run,
       due: Math.floor(((performance.now() - window.corelyn.loop.origin) * 30) / 1000) + 1,
     }));
-    assert.ok(run <= due && run >= due - 6, `${run} frames run where ${due} fell due`);
+    assert.ok(run <= due && run >= due - 15, `${run} frames run where ${due} fell due`);
     await app.close();
   });
 

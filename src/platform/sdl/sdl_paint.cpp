@@ -191,34 +191,41 @@ SDL_Rect painter::bounds(draw_item const& item) const
 {
     // A pixel of slack around a picture's rounded box, two around a text's antialiased edges.
     int const slack = std::holds_alternative<image_item>(item) ? 1 : 2;
-    box const b = extent(item);
-    return {view_.pixel_x(b.x) - slack, view_.pixel_y(b.y) - slack, view_.pixels(b.w) + 2 * slack,
-            view_.pixels(b.h) + 2 * slack};
+    SDL_Rect const b = pixels_of(extent(item));
+    return {b.x - slack, b.y - slack, b.w + 2 * slack, b.h + 2 * slack};
 }
 
-box painter::extent(draw_item const& item) const
+SDL_Rect painter::pixels_of(rect area) const
+{
+    return {view_.pixel_x(static_cast<float>(area.left())), view_.pixel_y(static_cast<float>(area.top())),
+            view_.pixels(static_cast<float>(area.width())), view_.pixels(static_cast<float>(area.height()))};
+}
+
+rect painter::extent(draw_item const& item) const
 {
     if (auto const* picture = std::get_if<image_item>(&item)) {
-        image_info const& art = info(picture->id);
-        return {static_cast<float>(picture->x - art.width / 2), static_cast<float>(picture->y - art.height / 2),
-                static_cast<float>(art.width), static_cast<float>(art.height)};
+        return image_area(picture->id, {picture->x, picture->y});
     }
+    // A text is measured in fractions of a unit; the units it reaches into cover it.
     auto const& words = std::get<text_item>(item);
-    text_size const size = text_.measure_block(number_of(words.font), words.text);
+    text_size const size = text_.measure_block(words.font, words.text);
     float const left = words.alignment == align::centre ? static_cast<float>(words.x) - size.width / 2.0F
                                                         : static_cast<float>(words.x);
-    return {left, static_cast<float>(words.y), size.width, size.height};
+    auto const first = static_cast<int>(std::floor(left));
+    auto const last = static_cast<int>(std::ceil(left + size.width));
+    return rect_at(first, words.y, last - first, static_cast<int>(std::ceil(size.height)));
 }
 
-SDL_Rect painter::pixels_around(box area) const
+SDL_Rect painter::pixels_around(rect area) const
 {
-    return {view_.pixel_x(area.x) - 1, view_.pixel_y(area.y) - 1, view_.pixels(area.w) + 2, view_.pixels(area.h) + 2};
+    SDL_Rect const r = pixels_of(area);
+    return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
 }
 
-SDL_Rect painter::pixels_within(box area) const
+SDL_Rect painter::pixels_within(rect area) const
 {
-    return {view_.pixel_x(area.x) + 1, view_.pixel_y(area.y) + 1, std::max(0, view_.pixels(area.w) - 2),
-            std::max(0, view_.pixels(area.h) - 2)};
+    SDL_Rect const r = pixels_of(area);
+    return {r.x + 1, r.y + 1, std::max(0, r.w - 2), std::max(0, r.h - 2)};
 }
 
 std::optional<SDL_Rect> painter::begin_area(SDL_Rect area)
@@ -242,10 +249,10 @@ void painter::end_area()
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void painter::paint_inside(draw_list const& drawing, box area)
+void painter::paint_inside(draw_list const& drawing, rect area)
 {
     std::optional<SDL_Rect> const outer = clip_;
-    SDL_Rect inner{view_.pixel_x(area.x), view_.pixel_y(area.y), view_.pixels(area.w), view_.pixels(area.h)};
+    SDL_Rect inner = pixels_of(area);
     if (outer && SDL_IntersectRect(&inner, &*outer, &inner) == SDL_FALSE) {
         return;
     }
@@ -269,7 +276,7 @@ void painter::paint(draw_list const& drawing)
             [&](auto const& it) {
                 using item_type = std::decay_t<decltype(it)>;
                 if constexpr (std::is_same_v<item_type, text_item>) {
-                    text(number_of(it.font), ink_of(it.tint), it.alignment, static_cast<float>(it.x),
+                    text(it.font, ink_of(it.tint), it.alignment, static_cast<float>(it.x),
                          static_cast<float>(it.y), it.text);
                 } else {
                     images_.draw(renderer_, view_, it);
@@ -279,24 +286,24 @@ void painter::paint(draw_list const& drawing)
     }
 }
 
-void painter::fill(box area, SDL_Color tint)
+void painter::fill(rect area, SDL_Color tint)
 {
-    SDL_Rect const r{view_.pixel_x(area.x), view_.pixel_y(area.y), view_.pixels(area.w),
-                     view_.pixels(area.h)};
+    SDL_Rect const r = pixels_of(area);
     SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
     SDL_RenderFillRect(renderer_, &r);
 }
 
-void painter::round_box(box area, float radius, SDL_Color tint) { rounded(area, radius, 0, tint); }
+void painter::round_box(rect area, float radius, SDL_Color tint) { rounded(area, radius, 0, tint); }
 
-void painter::round_frame(box area, float radius, float thickness, SDL_Color tint)
+void painter::round_frame(rect area, float radius, float thickness, SDL_Color tint)
 {
     rounded(area, radius, std::max(1, view_.pixels(thickness)), tint);
 }
 
-void painter::rounded(box area, float radius, int thickness_px, SDL_Color tint)
+void painter::rounded(rect area, float radius, int thickness_px, SDL_Color tint)
 {
-    shape_key const key{view_.pixels(area.w), view_.pixels(area.h), view_.pixels(radius), thickness_px, pack(tint)};
+    SDL_Rect const at = pixels_of(area);
+    shape_key const key{at.w, at.h, view_.pixels(radius), thickness_px, pack(tint)};
     if (key.w <= 0 || key.h <= 0) {
         return;
     }
@@ -322,8 +329,8 @@ void painter::rounded(box area, float radius, int thickness_px, SDL_Color tint)
         found = shapes_.emplace(key, std::move(made)).first;
     }
     shape const& drawn = found->second;
-    int const x = view_.pixel_x(area.x);
-    int const y = view_.pixel_y(area.y);
+    int const x = at.x;
+    int const y = at.y;
     if (drawn.top) {
         SDL_Rect const top{x, y, key.w, drawn.corner_rows};
         SDL_Rect const bottom{x, y + key.h - drawn.corner_rows, key.w, drawn.corner_rows};
@@ -338,9 +345,9 @@ void painter::rounded(box area, float radius, int thickness_px, SDL_Color tint)
     }
 }
 
-void painter::text(int font, SDL_Color tint, align alignment, float x, float y, std::string_view line)
+void painter::text(font face, SDL_Color tint, align alignment, float x, float y, std::string_view line)
 {
-    text_.draw(renderer_, view_, font, tint, line, alignment, x, y);
+    text_.draw(renderer_, view_, face, tint, line, alignment, x, y);
 }
 
 void painter::evict_unused(Uint64 now_ms)
