@@ -14,7 +14,8 @@ namespace corelyn {
 
 // Draws one frame into a draw list, over the previous frame's items: an item equal to the one it
 // replaces costs no copy, and a text keeps the string it had, so a frame that draws what the one
-// before drew allocates nothing. When the canvas goes, the list holds exactly this frame's items.
+// before drew allocates nothing. When the canvas goes, the list holds exactly this frame's items,
+// with a new revision if they differ from the last frame's.
 class canvas {
 public:
     canvas(draw_list& out, colour& current, globals const& vars, store_reader reader)
@@ -56,6 +57,7 @@ private:
     draw_list& out_;
     colour& current_;
     std::size_t drawn_ = 0;  // items of this frame so far
+    bool changed_ = false;   // whether an item so far differs from the one it replaced
 };
 
 }  // namespace corelyn

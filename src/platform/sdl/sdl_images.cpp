@@ -210,24 +210,62 @@ void image_library::use_scale(float scale)
     }
 }
 
-void image_library::draw(SDL_Renderer* renderer, canvas_view const& view, image_item const& item)
+SDL_Rect image_library::target_of(canvas_view const& view, image_item const& item)
+{
+    image_info const& art = info(item.id);
+    // The same integer halving as the band checks, so the picture covers exactly the checked box.
+    return {view.pixel_x(static_cast<float>(item.x - art.width / 2)),
+            view.pixel_y(static_cast<float>(item.y - art.height / 2)), pixel_size(view, art.width),
+            pixel_size(view, art.height)};
+}
+
+image_library::slot* image_library::loaded(SDL_Renderer* renderer, canvas_view const& view, image_item const& item)
 {
     use_scale(view.scale);
-    image_info const& art = info(item.id);
     slot& s = slot_of(item.id, item.frame);
-    int const width = pixel_size(view, art.width);
-    int const height = pixel_size(view, art.height);
     if (!s.texture && !s.failed) {
-        take(renderer, s, decoded(item.id, item.frame, width, height));
+        SDL_Rect const size = target_of(view, item);
+        take(renderer, s, decoded(item.id, item.frame, size.w, size.h));
     }
     if (!s.texture) {
-        return;
+        return nullptr;
     }
     s.last_used_ms = SDL_GetTicks64();
-    // The same integer halving as the band checks, so the picture covers exactly the checked box.
-    SDL_Rect const target{view.pixel_x(static_cast<float>(item.x - art.width / 2)),
-                          view.pixel_y(static_cast<float>(item.y - art.height / 2)), width, height};
-    SDL_RenderCopy(renderer, s.texture.get(), nullptr, &target);
+    return &s;
+}
+
+void image_library::draw(SDL_Renderer* renderer, canvas_view const& view, image_item const& item)
+{
+    if (slot const* s = loaded(renderer, view, item)) {
+        SDL_Rect const target = target_of(view, item);
+        SDL_RenderCopy(renderer, s->texture.get(), nullptr, &target);
+    }
+}
+
+void image_library::draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item,
+                              SDL_Color background, Uint32 target_format)
+{
+    slot* s = loaded(renderer, view, item);
+    if (s == nullptr) {
+        return;
+    }
+    SDL_Rect const target = target_of(view, item);
+    if (!s->over_background) {
+        // Blended by the renderer itself, as drawing the frame would blend it, into a texture
+        // that stands in for the target; the renderer keeps the target's viewport and clip.
+        texture_handle made{
+            SDL_CreateTexture(renderer, target_format, SDL_TEXTUREACCESS_TARGET, target.w, target.h)};
+        SDL_Texture* const drawing_to = SDL_GetRenderTarget(renderer);
+        if (made && SDL_SetRenderTarget(renderer, made.get()) == 0) {
+            SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, 0xFF);
+            SDL_RenderClear(renderer);
+            SDL_RenderCopy(renderer, s->texture.get(), nullptr, nullptr);
+            SDL_SetRenderTarget(renderer, drawing_to);
+            SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_NONE);
+            s->over_background = std::move(made);
+        }
+    }
+    SDL_RenderCopy(renderer, s->over_background ? s->over_background.get() : s->texture.get(), nullptr, &target);
 }
 
 void image_library::evict_unused(Uint64 now_ms)
@@ -235,6 +273,7 @@ void image_library::evict_unused(Uint64 now_ms)
     for (slot& s : slots_) {
         if (s.texture && now_ms - s.last_used_ms > unused_frame_lifetime_ms) {
             s.texture.reset();
+            s.over_background.reset();
         }
     }
 }
@@ -243,6 +282,7 @@ void image_library::clear()
 {
     for (slot& s : slots_) {
         s.texture.reset();
+        s.over_background.reset();
         s.failed = false;
     }
 }

@@ -31,6 +31,11 @@ public:
     // Draws the frame centred on the item's point. A frame whose file cannot be loaded is not
     // drawn, and not tried again until the scale changes.
     void draw(SDL_Renderer* renderer, canvas_view const& view, image_item const& item);
+    // The same for a frame that lies wholly over the canvas's flat background, which is there
+    // under it: it is blended onto that background once, into a texture of the target's pixel
+    // format, and then copied without blending, the very pixels drawing it blended gives.
+    void draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item, SDL_Color background,
+                   Uint32 target_format);
 
     // Drops frames not drawn for a while; called after a frame has been drawn.
     void evict_unused(Uint64 now_ms);
@@ -41,11 +46,16 @@ public:
 private:
     struct slot {
         texture_handle texture;
+        texture_handle over_background;  // made the first time the frame lies over the background
         bool failed = false;
         Uint64 last_used_ms = 0;
     };
 
     slot& slot_of(image id, int frame);
+    // The slot with its texture loaded, or nothing where the frame cannot be had.
+    slot* loaded(SDL_Renderer* renderer, canvas_view const& view, image_item const& item);
+    // The real pixels the frame covers.
+    static SDL_Rect target_of(canvas_view const& view, image_item const& item);
     void use_scale(float scale);
     // The frame read and resampled to its size in the window's pixel layout, or nothing.
     surface_handle decoded(image id, int frame, int width, int height) const;

@@ -71,12 +71,15 @@ int run_window(std::filesystem::path const& data_dir, room_table const& rooms,
         notifier.show(note, std::move(answer));
     });
     // Each training day's reminder goes into the file. Reminders that fell due while the app was
-    // closed show once in the first frame, and one that falls due while it runs shows at once;
-    // the service answers in a later frame, so a slow one never holds up the window.
+    // closed show once in the first frame, and one that falls due while it runs shows within a
+    // second (the frames between leave the clock alone); the service answers in a later frame, so
+    // a slow one never holds up the window.
     device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
     device->add_frame_hook([&reminders, &notifier, &platform](frame_input&) {
         notifier.poll();
-        reminders.deliver_due(platform.now());
+        if (platform.counts().frames % sdl_platform::frames_per_second == 0) {
+            reminders.deliver_due(platform.now());
+        }
     });
     if (prepare) {
         prepare(*device);

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <system_error>
 #include <type_traits>
@@ -265,12 +266,27 @@ void painter::paint_inside(draw_list const& drawing, rect area)
 
 void painter::paint(draw_list const& drawing)
 {
-    for (draw_item const& item : drawing.items) {
-        if (clip_) {
-            SDL_Rect const b = bounds(item);
-            if (SDL_HasIntersection(&b, &*clip_) == SDL_FALSE) {
-                continue;
-            }
+    bool const flat = flat_format_.has_value();
+    if (clip_ || flat) {
+        bounds_.clear();
+        for (draw_item const& item : drawing.items) {
+            bounds_.push_back(bounds(item));
+        }
+    }
+    SDL_Rect const canvas{view_.origin_x, view_.origin_y, view_.width, view_.height};
+    // Whether nothing but the background lies under the item at index i.
+    auto const over_background = [&](std::size_t i) {
+        SDL_Rect on_canvas{};
+        if (SDL_IntersectRect(&bounds_[i], &canvas, &on_canvas) == SDL_FALSE ||
+            !SDL_RectEquals(&on_canvas, &bounds_[i])) {
+            return false;
+        }
+        return std::none_of(bounds_.begin(), bounds_.begin() + static_cast<std::ptrdiff_t>(i),
+                            [&](SDL_Rect const& earlier) { return SDL_HasIntersection(&earlier, &bounds_[i]) == SDL_TRUE; });
+    };
+    for (std::size_t i = 0; i < drawing.items.size(); ++i) {
+        if (clip_ && SDL_HasIntersection(&bounds_[i], &*clip_) == SDL_FALSE) {
+            continue;
         }
         std::visit(
             [&](auto const& it) {
@@ -278,11 +294,13 @@ void painter::paint(draw_list const& drawing)
                 if constexpr (std::is_same_v<item_type, text_item>) {
                     text(it.font, ink_of(it.tint), it.alignment, static_cast<float>(it.x),
                          static_cast<float>(it.y), it.text);
+                } else if (flat && over_background(i)) {
+                    images_.draw_over(renderer_, view_, it, palette::background, *flat_format_);
                 } else {
                     images_.draw(renderer_, view_, it);
                 }
             },
-            item);
+            drawing.items[i]);
     }
 }
 

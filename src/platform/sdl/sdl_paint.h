@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/drawing.h"
 #include "core/geometry.h"
@@ -63,6 +64,10 @@ public:
     // Draws the screen's items in order, a later one covering an earlier one; within an area,
     // only those that reach into it.
     void paint(draw_list const& drawing);
+    // From now on a picture that no earlier item of its frame reaches into, wholly on the
+    // canvas, is blended onto the background once and then copied: for a renderer that draws
+    // into pixels of this format itself, whose blending that copy then matches exactly.
+    void blend_onto_background(Uint32 target_format) { flat_format_ = target_format; }
 
     // The real pixels in which two frames of the same view differ (empty where they do not), or
     // nothing where they are too unlike to compare item by item.
@@ -136,6 +141,8 @@ private:
     std::unordered_map<shape_key, shape, shape_key_hash> shapes_;
     canvas_view view_;
     std::optional<SDL_Rect> clip_;  // the area being drawn again, if any
+    std::optional<Uint32> flat_format_;
+    std::vector<SDL_Rect> bounds_;  // of each item of the frame being painted, kept to save allocating
 };
 
 }  // namespace corelyn
