@@ -245,25 +245,31 @@ void image_library::draw(SDL_Renderer* renderer, canvas_view const& view, image_
 void image_library::draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item,
                               SDL_Color background, Uint32 target_format)
 {
+    use_scale(view.scale);
+    SDL_Rect const target = target_of(view, item);
+    if (slot& ready = slot_of(item.id, item.frame); ready.over_background) {
+        ready.last_used_ms = SDL_GetTicks64();
+        SDL_RenderCopy(renderer, ready.over_background.get(), nullptr, &target);
+        return;
+    }
     slot* s = loaded(renderer, view, item);
     if (s == nullptr) {
         return;
     }
-    SDL_Rect const target = target_of(view, item);
-    if (!s->over_background) {
-        // Blended by the renderer itself, as drawing the frame would blend it, into a texture
-        // that stands in for the target; the renderer keeps the target's viewport and clip.
-        texture_handle made{
-            SDL_CreateTexture(renderer, target_format, SDL_TEXTUREACCESS_TARGET, target.w, target.h)};
-        SDL_Texture* const drawing_to = SDL_GetRenderTarget(renderer);
-        if (made && SDL_SetRenderTarget(renderer, made.get()) == 0) {
-            SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, 0xFF);
-            SDL_RenderClear(renderer);
-            SDL_RenderCopy(renderer, s->texture.get(), nullptr, nullptr);
-            SDL_SetRenderTarget(renderer, drawing_to);
-            SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_NONE);
-            s->over_background = std::move(made);
-        }
+    // Blended by the renderer itself, as drawing the frame would blend it, into a texture that
+    // stands in for the target; the renderer keeps the target's viewport and clip meanwhile.
+    texture_handle made{SDL_CreateTexture(renderer, target_format, SDL_TEXTUREACCESS_TARGET, target.w, target.h)};
+    SDL_Texture* const drawing_to = SDL_GetRenderTarget(renderer);
+    if (made && SDL_SetRenderTarget(renderer, made.get()) == 0) {
+        SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, 0xFF);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, s->texture.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, drawing_to);
+        SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_NONE);
+        s->over_background = std::move(made);
+        // A frame that is also drawn over something else is read again for that: rarely, and it
+        // saves holding both.
+        s->texture.reset();
     }
     SDL_RenderCopy(renderer, s->over_background ? s->over_background.get() : s->texture.get(), nullptr, &target);
 }
@@ -271,7 +277,7 @@ void image_library::draw_over(SDL_Renderer* renderer, canvas_view const& view, i
 void image_library::evict_unused(Uint64 now_ms)
 {
     for (slot& s : slots_) {
-        if (s.texture && now_ms - s.last_used_ms > unused_frame_lifetime_ms) {
+        if (now_ms - s.last_used_ms > unused_frame_lifetime_ms) {
             s.texture.reset();
             s.over_background.reset();
         }
@@ -290,7 +296,7 @@ void image_library::clear()
 std::size_t image_library::loaded_frames() const
 {
     return static_cast<std::size_t>(
-        std::count_if(slots_.begin(), slots_.end(), [](slot const& s) { return s.texture != nullptr; }));
+        std::count_if(slots_.begin(), slots_.end(), [](slot const& s) { return s.texture || s.over_background; }));
 }
 
 }  // namespace corelyn

@@ -370,6 +370,11 @@ void painter::text(font face, SDL_Color tint, align alignment, float x, float y,
 
 void painter::evict_unused(Uint64 now_ms)
 {
+    // What is given back has gone unused for seconds; looking once a second is soon enough.
+    if (now_ms - last_evicted_ms_ < 1000) {
+        return;
+    }
+    last_evicted_ms_ = now_ms;
     text_.evict_unused(now_ms);
     images_.evict_unused(now_ms);
 }

@@ -89,7 +89,8 @@ public:
     rect extent(draw_item const& item) const;
     float line_skip(font face) const { return text_.line_skip(face); }
 
-    // Gives back textures not used for a while; called after a frame has been presented.
+    // Gives back textures not used for a while, at most once a second; called after a frame has
+    // been presented.
     void evict_unused(Uint64 now_ms);
     // Forgets every texture, after the renderer lost them.
     void clear();
@@ -143,6 +144,7 @@ private:
     std::optional<SDL_Rect> clip_;  // the area being drawn again, if any
     std::optional<Uint32> flat_format_;
     std::vector<SDL_Rect> bounds_;  // of each item of the frame being painted, kept to save allocating
+    Uint64 last_evicted_ms_ = 0;
 };
 
 }  // namespace corelyn

@@ -601,8 +601,8 @@ void sdl_platform::present(draw_list const& drawing)
         for (auto const& hook : present_hooks_) {
             hook();
         }
+        painter_->evict_unused(SDL_GetTicks64());
     }
-    painter_->evict_unused(SDL_GetTicks64());
 }
 
 void sdl_platform::wait_for_next_frame()
