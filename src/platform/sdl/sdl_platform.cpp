@@ -169,6 +169,7 @@ sdl_platform::~sdl_platform() = default;
 void sdl_platform::play(sound s)
 {
     sounds_->play(s);
+    sound_playing_ = sounds_->device_open();
     // Someone looking away from a window behind others sees its task bar entry call them back.
     if (s == sound::snd_rest_over && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) == 0) {
         SDL_FlashWindow(window_.get(), SDL_FLASH_UNTIL_FOCUSED);
@@ -404,8 +405,9 @@ bool sdl_platform::poll(frame_input& input)
     for (auto const& hook : hooks_) {
         hook(input);
     }
-    if (sounds_->device_open()) {
+    if (sound_playing_) {
         sounds_->tick(SDL_GetTicks64());
+        sound_playing_ = sounds_->device_open();
     }
     return !quit_requested_;
 }
