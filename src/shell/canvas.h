@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/drawing.h"
@@ -29,15 +30,15 @@ public:
     // The colour is one setting shared by all drawing and kept from frame to frame.
     void set_colour(colour c) { current_ = c; }
     // Draws a text centred on x; lines are separated by "\r\n".
-    void text(font f, int x, int y, std::string_view text) { add_text(f, align::centre, x, y, text); }
+    void text(font f, int x, int y, std::string_view text) { add_text({f, align::centre, x, y}, text); }
     // The same for a text in two parts, such as a label and a number, which are joined only where
     // the text differs from the one drawn there the frame before.
     void text(font f, int x, int y, std::string_view first, std::string_view second)
     {
-        add_text(f, align::centre, x, y, first, second);
+        add_text({f, align::centre, x, y}, first, second);
     }
     // Draws a text starting at x.
-    void text_from(font f, int x, int y, std::string_view text) { add_text(f, align::left, x, y, text); }
+    void text_from(font f, int x, int y, std::string_view text) { add_text({f, align::left, x, y}, text); }
     void draw(image id, int x, int y, int frame = 0);
     // Draws a button's image where its row puts it.
     template <class Action>
@@ -52,7 +53,19 @@ public:
     store_reader store;
 
 private:
-    void add_text(font f, align a, int x, int y, std::string_view first, std::string_view second = {});
+    // Where and how a text is drawn; small enough to travel in registers.
+    struct placing {
+        font face;
+        align alignment;
+        int x;
+        int y;
+    };
+    void add_text(placing at, std::string_view text);
+    void add_text(placing at, std::string_view first, std::string_view second);
+    // The text drawn at this item the frame before, if one was drawn there placed alike.
+    text_item* text_placed_alike(placing at);
+    // Draws the text at this item anew, where it differs from the one drawn there the frame before.
+    void replace_text(placing at, std::string_view first, std::string_view second);
 
     draw_list& out_;
     colour& current_;
