@@ -107,15 +107,24 @@ std::optional<painter> painter::open(SDL_Renderer* renderer, std::filesystem::pa
                                      std::string& error)
 {
     // Images load when first drawn and a missing one is left out, so a wrong directory would
-    // otherwise show as screens without pictures; every file is looked for now instead.
+    // otherwise show as screens without pictures; every file is looked for now instead, in one
+    // reading of the directory rather than a question to the file system for each.
     std::filesystem::path const image_dir = asset_dir / "images";
+    std::vector<std::string> present;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(image_dir, ec), end; !ec && entry != end; entry.increment(ec)) {
+        std::error_code kind;
+        if (entry->is_regular_file(kind)) {
+            present.push_back(entry->path().filename().string());
+        }
+    }
+    std::sort(present.begin(), present.end());
     for (std::size_t id = 0; id < image_table.size(); ++id) {
         for (int frame = 0; frame < image_table[id].frames; ++frame) {
             for (int const scale : built_image_scales) {
-                std::filesystem::path const file = image_dir / image_file_name(static_cast<image>(id), frame, scale);
-                std::error_code ec;
-                if (!std::filesystem::is_regular_file(file, ec)) {
-                    error = "cannot find image " + file.string();
+                std::string const name = image_file_name(static_cast<image>(id), frame, scale);
+                if (!std::binary_search(present.begin(), present.end(), name)) {
+                    error = "cannot find image " + (image_dir / name).string();
                     return std::nullopt;
                 }
             }

@@ -153,11 +153,8 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
             made->painter_->blend_onto_background(pixels->format->format);
         }
     }
-    // The icon art, for task bars and window switchers; without it they show a generic one.
-    surface_handle const icon = load_png(asset_dir / "images" / image_file_name(image::spr_icon, 0, 1));
-    if (icon) {
-        SDL_SetWindowIcon(made->window_.get(), icon.get());
-    }
+    // The icon art goes to task bars and window switchers once the first frame shows.
+    made->icon_file_ = asset_dir / "images" / image_file_name(image::spr_icon, 0, 1);
     made->sounds_ = std::make_unique<sound_player>(asset_dir);
 
     made->next_deadline_ = std::chrono::steady_clock::now();
@@ -604,6 +601,13 @@ void sdl_platform::present(draw_list const& drawing)
             hook();
         }
         painter_->evict_unused(SDL_GetTicks64());
+        if (!icon_file_.empty()) {
+            // Without it they show a generic icon.
+            if (surface_handle const icon = load_png(icon_file_)) {
+                SDL_SetWindowIcon(window_.get(), icon.get());
+            }
+            icon_file_.clear();
+        }
     }
 }
 
