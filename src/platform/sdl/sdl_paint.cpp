@@ -45,12 +45,12 @@ int cap_rows(int w, int h, int radius, int thickness)
 // in proportion, so it looks smooth at every scale; with a thickness, only a frame that wide inside
 // its edge. Drawn at the size it is shown, in the 32-bit layout of windows and text, so blending
 // it takes SDL's fast path.
-texture_handle rounded_rows(SDL_Renderer* renderer, shape_size size, SDL_Color tint, int first_row, int rows)
+surface_handle rounded_pixels(shape_size size, SDL_Color tint, int first_row, int rows)
 {
     int const w = size.w;
     int const h = size.h;
     int const thickness = size.thickness;
-    surface_handle drawn{SDL_CreateRGBSurfaceWithFormat(0, w, rows, 32, SDL_PIXELFORMAT_RGBA32)};
+    surface_handle drawn{SDL_CreateRGBSurfaceWithFormat(0, w, rows, 32, SDL_PIXELFORMAT_ARGB8888)};
     if (!drawn) {
         return nullptr;
     }
@@ -58,27 +58,44 @@ texture_handle rounded_rows(SDL_Renderer* renderer, shape_size size, SDL_Color t
     float const half_w = static_cast<float>(w) / 2.0F;
     float const half_h = static_cast<float>(h) / 2.0F;
     double const alpha = tint.a;
+    Uint32 const colour = (Uint32{tint.r} << 16) | (Uint32{tint.g} << 8) | Uint32{tint.b};
+    // Signed distances from a pixel's centre to the straight edges, negative inside.
+    auto const across = [&](int x) { return std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r); };
+    auto const pixel = [&](float qx, float qy) {
+        // The distance to the rounded outline; only in the corners is it a distance to a circle.
+        float const distance = qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
+        float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
+        if (thickness > 0) {
+            cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
+        }
+        return (Uint32{static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5)} << 24) | colour;
+    };
     for (int y = first_row; y < first_row + rows; ++y) {
-        auto* row = static_cast<Uint8*>(drawn->pixels) + static_cast<std::ptrdiff_t>(y - first_row) * drawn->pitch;
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(drawn->pixels) +
+                                              static_cast<std::ptrdiff_t>(y - first_row) * drawn->pitch);
         float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
-        for (int x = 0; x < w; ++x) {
-            // Signed distance from the pixel's centre to the rounded outline, negative inside; only
-            // in the corners is it a distance to a circle.
-            float const qx = std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
-            float const distance =
-                qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
-            float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
-            if (thickness > 0) {
-                cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
-            }
-            Uint8* p = row + static_cast<std::ptrdiff_t>(x) * 4;
-            p[0] = tint.r;
-            p[1] = tint.g;
-            p[2] = tint.b;
-            p[3] = static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5);
+        // Where a pixel is nearer the top or bottom edge than the sides (qx <= qy, outside the
+        // corners), its distance is qy's, the same across the row: the middle of a row is one
+        // pixel repeated, and only the stretches at its ends are worked out pixel by pixel. Both
+        // ends mirror each other.
+        int edge = 0;
+        while (edge < (w + 1) / 2 && !(across(edge) <= 0.0F && across(edge) <= qy)) {
+            ++edge;
+        }
+        for (int x = 0; x < edge; ++x) {
+            row[x] = pixel(across(x), qy);
+            row[w - 1 - x] = pixel(across(w - 1 - x), qy);
+        }
+        if (edge < w - edge) {
+            std::fill(row + edge, row + (w - edge), pixel(across(edge), qy));
         }
     }
-    surface_handle const surface{SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+    return drawn;
+}
+
+texture_handle rounded_rows(SDL_Renderer* renderer, shape_size size, SDL_Color tint, int first_row, int rows)
+{
+    surface_handle const surface = rounded_pixels(size, tint, first_row, rows);
     texture_handle texture{surface ? SDL_CreateTextureFromSurface(renderer, surface.get()) : nullptr};
     if (texture) {
         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
