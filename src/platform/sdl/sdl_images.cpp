@@ -88,17 +88,21 @@ std::string image_file_name(image id, int frame, int built_scale)
 
 surface_handle resample(SDL_Surface* source, int width, int height)
 {
-    surface_handle rgba{SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0)};
-    surface_handle out{rgba && width > 0 && height > 0
-                           ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)
+    // Any four bytes a pixel with alpha last will do, the order of the colours being all one here.
+    Uint32 const layout = source->format->format;
+    bool const alpha_last = layout == SDL_PIXELFORMAT_RGBA32 || layout == SDL_PIXELFORMAT_BGRA32;
+    surface_handle converted{alpha_last ? nullptr : SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_BGRA32, 0)};
+    SDL_Surface const* in = alpha_last ? source : converted.get();
+    surface_handle out{in != nullptr && width > 0 && height > 0
+                           ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, in->format->format)
                            : nullptr};
     if (!out) {
         return nullptr;
     }
-    auto const sw = static_cast<std::size_t>(rgba->w);
+    auto const sw = static_cast<std::size_t>(in->w);
     auto const w = static_cast<std::size_t>(width);
-    taps const xs = area_taps(rgba->w, width);
-    taps const ys = area_taps(rgba->h, height);
+    taps const xs = area_taps(in->w, width);
+    taps const ys = area_taps(in->h, height);
     // Averaged across each source row first, then down. Going down, an output row needs a few
     // consecutive rows averaged across, never one above those of the row before, so a ring of
     // them is all the memory this takes.
@@ -109,53 +113,76 @@ surface_handle resample(SDL_Surface* source, int width, int height)
     auto const ring_rows = static_cast<std::size_t>(widest);
     std::vector<float> ring(ring_rows * w * 4);
     std::vector<float> premultiplied(sw * 4);
+    // Each byte as a fraction of 255, looked up rather than divided for every pixel.
+    static std::array<float, 256> const fraction = [] {
+        std::array<float, 256> f{};
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            f[i] = static_cast<float>(i) / 255.0F;
+        }
+        return f;
+    }();
     int across_up_to = -1;
     auto const average_across = [&](int y) {
-        auto const* row = static_cast<Uint8 const*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        auto const* row = static_cast<Uint8 const*>(in->pixels) + static_cast<std::ptrdiff_t>(y) * in->pitch;
         // Premultiplied by alpha, so edges against transparency keep their colour.
-        for (std::size_t x = 0; x < sw; ++x) {
-            float const a = static_cast<float>(row[x * 4 + 3]) / 255.0F;
-            for (std::size_t c = 0; c < 3; ++c) {
-                premultiplied[x * 4 + c] = static_cast<float>(row[x * 4 + c]) * a;
-            }
-            premultiplied[x * 4 + 3] = a;
+        float* p = premultiplied.data();
+        for (std::size_t x = 0; x < sw; ++x, row += 4, p += 4) {
+            float const a = fraction[row[3]];
+            p[0] = static_cast<float>(row[0]) * a;
+            p[1] = static_cast<float>(row[1]) * a;
+            p[2] = static_cast<float>(row[2]) * a;
+            p[3] = a;
         }
         float* to = &ring[(static_cast<std::size_t>(y) % ring_rows) * w * 4];
-        for (std::size_t x = 0; x < w; ++x) {
+        for (std::size_t x = 0; x < w; ++x, to += 4) {
             taps::span const& t = xs.spans[x];
             float const* weight = &xs.weights[static_cast<std::size_t>(t.weight)];
-            float const* p = &premultiplied[static_cast<std::size_t>(t.first) * 4];
-            float sum[4] = {0.0F, 0.0F, 0.0F, 0.0F};
-            for (int k = 0; k < t.count; ++k, p += 4) {
-                for (std::size_t c = 0; c < 4; ++c) {
-                    sum[c] += weight[k] * p[c];
-                }
+            float const* from = &premultiplied[static_cast<std::size_t>(t.first) * 4];
+            float s0 = 0.0F;
+            float s1 = 0.0F;
+            float s2 = 0.0F;
+            float s3 = 0.0F;
+            for (int k = 0; k < t.count; ++k, from += 4) {
+                s0 += weight[k] * from[0];
+                s1 += weight[k] * from[1];
+                s2 += weight[k] * from[2];
+                s3 += weight[k] * from[3];
             }
-            std::copy(sum, sum + 4, to + x * 4);
+            to[0] = s0;
+            to[1] = s1;
+            to[2] = s2;
+            to[3] = s3;
         }
     };
-    std::vector<float> sum(w * 4);
+    std::vector<float const*> rows(ring_rows);  // the rows averaged across that an output row sums
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
         taps::span const& t = ys.spans[y];
         while (across_up_to < t.first + t.count - 1) {
             average_across(++across_up_to);
         }
         float const* weight = &ys.weights[static_cast<std::size_t>(t.weight)];
-        std::fill(sum.begin(), sum.end(), 0.0F);
-        for (int k = 0; k < t.count; ++k) {
-            float const* from = &ring[(static_cast<std::size_t>(t.first + k) % ring_rows) * w * 4];
-            for (std::size_t i = 0; i < w * 4; ++i) {
-                sum[i] += weight[k] * from[i];
-            }
+        auto const count = static_cast<std::size_t>(t.count);
+        for (std::size_t k = 0; k < count; ++k) {
+            rows[k] = &ring[(static_cast<std::size_t>(t.first) + k) % ring_rows * w * 4];
         }
         auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
-        for (std::size_t x = 0; x < w; ++x) {
-            float const a = sum[x * 4 + 3];
-            float const straight = a > 0.0F ? 1.0F / a : 0.0F;
-            for (std::size_t c = 0; c < 3; ++c) {
-                row[x * 4 + c] = to_byte(sum[x * 4 + c] * straight);
+        for (std::size_t i = 0; i < w * 4; i += 4, row += 4) {
+            float s0 = 0.0F;
+            float s1 = 0.0F;
+            float s2 = 0.0F;
+            float s3 = 0.0F;
+            for (std::size_t k = 0; k < count; ++k) {
+                float const* from = rows[k] + i;
+                s0 += weight[k] * from[0];
+                s1 += weight[k] * from[1];
+                s2 += weight[k] * from[2];
+                s3 += weight[k] * from[3];
             }
-            row[x * 4 + 3] = to_byte(a * 255.0F);
+            float const straight = s3 > 0.0F ? 1.0F / s3 : 0.0F;
+            row[0] = to_byte(s0 * straight);
+            row[1] = to_byte(s1 * straight);
+            row[2] = to_byte(s2 * straight);
+            row[3] = to_byte(s3 * 255.0F);
         }
     }
     SDL_SetSurfaceBlendMode(out.get(), SDL_BLENDMODE_BLEND);
@@ -185,8 +212,12 @@ surface_handle image_library::decoded(image id, int frame, int width, int height
     if (loaded && (loaded->w != width || loaded->h != height)) {
         loaded = resample(loaded.get(), width, height);
     }
-    // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
-    return surface_handle{loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr};
+    // In the 32-bit layout of windows and text, so blending it takes SDL's fast path; the PNG is
+    // read in it already where the machine's byte order allows.
+    if (loaded && loaded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        loaded.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
+    return loaded;
 }
 
 void image_library::take(SDL_Renderer* renderer, slot& s, surface_handle const& ready)

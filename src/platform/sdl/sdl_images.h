@@ -69,7 +69,8 @@ private:
 };
 
 // A copy of a 32-bit surface at a new size, averaging the source area under each new pixel with
-// alpha taken into account, so edges against transparency keep their colour.
+// alpha taken into account, so edges against transparency keep their colour; in the source's
+// layout where that has four bytes a pixel with alpha last, else in BGRA32.
 surface_handle resample(SDL_Surface* source, int width, int height);
 
 }  // namespace corelyn
