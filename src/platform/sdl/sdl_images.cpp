@@ -287,6 +287,13 @@ void image_library::draw_over(SDL_Renderer* renderer, canvas_view const& view, i
     if (s == nullptr) {
         return;
     }
+    // Most pictures are drawn once, while the first frame is awaited: only one drawn again (the
+    // menu's turning icon, a window made larger) is worth the texture.
+    if (!s->drawn_over_background) {
+        s->drawn_over_background = true;
+        SDL_RenderCopy(renderer, s->texture.get(), nullptr, &target);
+        return;
+    }
     // Blended by the renderer itself, as drawing the frame would blend it, into a texture that
     // stands in for the target; the renderer keeps the target's viewport and clip meanwhile.
     texture_handle made{SDL_CreateTexture(renderer, target_format, SDL_TEXTUREACCESS_TARGET, target.w, target.h)};
@@ -320,6 +327,7 @@ void image_library::clear()
     for (slot& s : slots_) {
         s.texture.reset();
         s.over_background.reset();
+        s.drawn_over_background = false;
         s.failed = false;
     }
 }

@@ -32,8 +32,9 @@ public:
     // drawn, and not tried again until the scale changes.
     void draw(SDL_Renderer* renderer, canvas_view const& view, image_item const& item);
     // The same for a frame that lies wholly over the canvas's flat background, which is there
-    // under it: it is blended onto that background once, into a texture of the target's pixel
-    // format, and then copied without blending, the very pixels drawing it blended gives.
+    // under it: from its second drawing on, it is blended onto that background once, into a
+    // texture of the target's pixel format, and then copied without blending, the very pixels
+    // drawing it blended gives.
     void draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item, SDL_Color background,
                    Uint32 target_format);
 
@@ -46,7 +47,8 @@ public:
 private:
     struct slot {
         texture_handle texture;
-        texture_handle over_background;  // made the first time the frame lies over the background
+        texture_handle over_background;  // made the second time the frame lies over the background
+        bool drawn_over_background = false;
         bool failed = false;
         Uint64 last_used_ms = 0;
     };
