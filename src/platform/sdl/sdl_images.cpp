@@ -8,6 +8,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 
 namespace corelyn {
@@ -74,6 +75,17 @@ int pixel_size(canvas_view const& view, int units) { return std::max(1, view.pix
 // A channel value from 0 to 255 as the nearest byte; v is never negative.
 Uint8 to_byte(float v) { return static_cast<Uint8>(std::min(255.0, static_cast<double>(v) + 0.5)); }
 
+// The four channels of a pixel, worked on together: each lane takes exactly the operations a
+// float of its own would, so the result is the same as channel by channel, only sooner.
+using lanes = float __attribute__((vector_size(16)));
+
+lanes four_at(float const* p)
+{
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 }  // namespace
 
 std::string image_file_name(image id, int frame, int built_scale)
@@ -128,30 +140,20 @@ surface_handle resample(SDL_Surface* source, int width, int height)
         float* p = premultiplied.data();
         for (std::size_t x = 0; x < sw; ++x, row += 4, p += 4) {
             float const a = fraction[row[3]];
-            p[0] = static_cast<float>(row[0]) * a;
-            p[1] = static_cast<float>(row[1]) * a;
-            p[2] = static_cast<float>(row[2]) * a;
-            p[3] = a;
+            lanes v = lanes{static_cast<float>(row[0]), static_cast<float>(row[1]), static_cast<float>(row[2]), 0.0F} * a;
+            v[3] = a;
+            std::memcpy(p, &v, sizeof v);
         }
         float* to = &ring[(static_cast<std::size_t>(y) % ring_rows) * w * 4];
         for (std::size_t x = 0; x < w; ++x, to += 4) {
             taps::span const& t = xs.spans[x];
             float const* weight = &xs.weights[static_cast<std::size_t>(t.weight)];
             float const* from = &premultiplied[static_cast<std::size_t>(t.first) * 4];
-            float s0 = 0.0F;
-            float s1 = 0.0F;
-            float s2 = 0.0F;
-            float s3 = 0.0F;
+            lanes sum{};
             for (int k = 0; k < t.count; ++k, from += 4) {
-                s0 += weight[k] * from[0];
-                s1 += weight[k] * from[1];
-                s2 += weight[k] * from[2];
-                s3 += weight[k] * from[3];
+                sum += weight[k] * four_at(from);
             }
-            to[0] = s0;
-            to[1] = s1;
-            to[2] = s2;
-            to[3] = s3;
+            std::memcpy(to, &sum, sizeof sum);
         }
     };
     std::vector<float const*> rows(ring_rows);  // the rows averaged across that an output row sums
@@ -167,22 +169,16 @@ surface_handle resample(SDL_Surface* source, int width, int height)
         }
         auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
         for (std::size_t i = 0; i < w * 4; i += 4, row += 4) {
-            float s0 = 0.0F;
-            float s1 = 0.0F;
-            float s2 = 0.0F;
-            float s3 = 0.0F;
+            lanes sum{};
             for (std::size_t k = 0; k < count; ++k) {
-                float const* from = rows[k] + i;
-                s0 += weight[k] * from[0];
-                s1 += weight[k] * from[1];
-                s2 += weight[k] * from[2];
-                s3 += weight[k] * from[3];
+                sum += weight[k] * four_at(rows[k] + i);
             }
-            float const straight = s3 > 0.0F ? 1.0F / s3 : 0.0F;
-            row[0] = to_byte(s0 * straight);
-            row[1] = to_byte(s1 * straight);
-            row[2] = to_byte(s2 * straight);
-            row[3] = to_byte(s3 * 255.0F);
+            float const a = sum[3];
+            lanes const straight = sum * (a > 0.0F ? 1.0F / a : 0.0F);
+            row[0] = to_byte(straight[0]);
+            row[1] = to_byte(straight[1]);
+            row[2] = to_byte(straight[2]);
+            row[3] = to_byte(a * 255.0F);
         }
     }
     SDL_SetSurfaceBlendMode(out.get(), SDL_BLENDMODE_BLEND);
