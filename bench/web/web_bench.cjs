@@ -3,6 +3,12 @@
 // main thread's task time on the idle main menu against a page that redraws one 200 x 200 area
 // every 8th frame.
 //
+// Both pages are served by the same server with the same headers, each load in a fresh profile,
+// and their first drawn frame is timed alike: the browser's first contentful paint, the moment the
+// frame that first shows the canvas's content was presented. Each page marks "first-frame" once
+// its whole first frame is drawn (the app's with every picture in it), and a paint that came before
+// that mark would time a frame still missing something, so it stops the run.
+//
 //   node bench/web/web_bench.cjs [--seconds N] [--runs N]    (N seconds of idle, 20 by default;
 //                                                           N loads of each page, 15 by default)
 const path = require('node:path');
@@ -33,12 +39,45 @@ async function fresh(browser, url) {
   return { page, context };
 }
 
+// When the page's first frame was on the screen, in milliseconds from navigation.
 async function firstFrame(browser, url) {
   const { page, context } = await fresh(browser, url);
-  const at = await page.evaluate(() => performance.getEntriesByName('first-frame')[0].startTime);
+  await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0, { polling: 5 });
+  const { drawn, painted } = await page.evaluate(() => ({
+    drawn: performance.getEntriesByName('first-frame')[0].startTime,
+    painted: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+  }));
   await context.close();
-  return at;
+  if (painted < drawn) {
+    throw new Error(`${url} painted at ${painted.toFixed(1)} ms, before its first frame was drawn at ${drawn.toFixed(1)} ms`);
+  }
+  return painted;
 }
+
+// The app's first frame shows every picture it draws, none left out for want of its file.
+async function assertWholeFirstFrame(browser, url) {
+  const { page, context } = await fresh(browser, url);
+  const missing = await page.evaluate(() => {
+    const { painter } = window.corelyn;
+    return painter.shown.items.filter((item) => {
+      if (item.id === undefined) {
+        return false;
+      }
+      const made = painter.images.frame(item.id, item.frame, performance.now());
+      return made.failed || !painter.images.ready(made);
+    }).map((item) => painter.images.table[item.id].name);
+  });
+  await context.close();
+  if (missing.length > 0) {
+    throw new Error(`the app's first frame is missing ${missing.join(', ')}`);
+  }
+}
+
+const quartiles = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.round(q * (sorted.length - 1))];
+  return `${at(0.25).toFixed(1)}-${at(0.75).toFixed(1)}, all ${sorted[0].toFixed(1)}-${sorted.at(-1).toFixed(1)}`;
+};
 
 // The main thread's task time over the idle seconds, once the page has settled.
 async function idleTaskSeconds(browser, url) {
@@ -61,6 +100,7 @@ async function main() {
   const anchors = { first: `${server.url}/bench/first_frame_anchor.html`, idle: `${server.url}/bench/idle_anchor.html` };
   try {
     // One load of each first, so the browser's own start-up costs neither page.
+    await assertWholeFirstFrame(browser, app);
     await firstFrame(browser, app);
     await firstFrame(browser, anchors.first);
     const appFrames = [];
@@ -71,9 +111,9 @@ async function main() {
     }
     const appFirst = median(appFrames);
     const anchorFirst = median(anchorFrames);
-    console.log(`first drawn frame, median of ${runs} loads in fresh profiles:`);
-    console.log(`  app          ${appFirst.toFixed(1)} ms`);
-    console.log(`  anchor       ${anchorFirst.toFixed(1)} ms   (a page that only fills one canvas)`);
+    console.log(`first drawn frame (first contentful paint), median of ${runs} loads in fresh profiles:`);
+    console.log(`  app          ${appFirst.toFixed(1)} ms   (quartiles ${quartiles(appFrames)})`);
+    console.log(`  anchor       ${anchorFirst.toFixed(1)} ms   (quartiles ${quartiles(anchorFrames)}; a page that only fills one canvas)`);
     console.log(`  ratio        ${(appFirst / anchorFirst).toFixed(2)}   (goal: at most 1.50)`);
 
     const appTask = await idleTaskSeconds(browser, app);

@@ -1,6 +1,9 @@
-// The app's images: PNGs pre-rendered from the SVG sources at 1x, 2x and 3x. Each frame is made
-// once at its exact size in device pixels from the smallest file at least as fine, and is then
-// drawn unscaled on whole pixels, as the window draws it.
+// The app's images: PNGs pre-rendered from the SVG sources at 1x, 2x and 3x, and for the first
+// frame's pictures the SVGs' own drawing steps, which the page carries. A frame from a file is made
+// once at its exact size in device pixels from the smallest file at least as fine; one from steps
+// is drawn at that size wherever it is drawn. Either stands on whole pixels, as the window draws it.
+import { drawArt } from './vector_art.js';
+
 const builtScales = [1, 2, 3];
 // A frame not drawn for this long gives its pixels back; coming back to a screen decodes a few
 // small files again, which is cheaper than holding every tutorial picture at the screen's scale.
@@ -12,13 +15,14 @@ export function builtScaleFor(scale) {
 }
 
 export class Images {
-  // files: the fetches already under way, by file name; pictures: pictures loading, by file name.
-  constructor(base, onReady = () => {}, files = new Map(), pictures = new Map()) {
+  // files: the fetches already under way, by file name; art: drawing steps, by frame name
+  // ("spr_icon_0").
+  constructor(base, onReady = () => {}, files = new Map(), art = new Map()) {
     this.base = base;
     this.onReady = onReady;
     this.table = [];
     this.files = files;
-    this.pictures = pictures;
+    this.art = art;
     this.frames = new Map();
     this.scale = 0;
   }
@@ -36,31 +40,14 @@ export class Images {
     return art.frames > 1 ? `${art.name}_${frame}` : art.name;
   }
 
-  // Starts fetching the files of the named frames ("spr_icon_0") at a scale, to have them at hand.
-  prefetch(stems, scale) {
-    for (const stem of stems) {
-      this.fetch(this.fileFor(stem, scale));
-    }
-  }
-
-  // Starts loading the named frames as pictures, which the first frame draws as they are: a small
-  // picture decoded where it is first drawn is on the canvas sooner than one decoded elsewhere.
-  preload(stems, scale) {
-    for (const stem of stems) {
-      const file = this.fileFor(stem, scale);
-      const picture = new Image();
-      this.pictures.set(file, new Promise((resolve, reject) => {
-        picture.onload = () => resolve(picture);
-        picture.onerror = reject;
-      }));
-      picture.src = file;
-    }
-  }
-
+  // The files of every frame the page has no drawing steps for.
   prefetchAll(scale) {
     this.table.forEach((art, id) => {
       for (let frame = 0; frame < art.frames; ++frame) {
-        this.fetch(this.fileFor(this.stem(id, frame), scale));
+        const stem = this.stem(id, frame);
+        if (!this.art.has(stem)) {
+          this.fetch(this.fileFor(stem, scale));
+        }
       }
     });
   }
@@ -86,13 +73,13 @@ export class Images {
     this.scale = scale;
   }
 
-  // The frame ready to draw, or null while it is being made (onReady is called once it is); an
-  // image whose file is missing or broken is drawn as nothing.
+  // The frame, ready to draw once it has its bitmap or its drawing steps (onReady is called when a
+  // bitmap comes); an image whose file is missing or broken is drawn as nothing.
   frame(id, frameNumber, now) {
     const key = id * 64 + frameNumber;
     let made = this.frames.get(key);
     if (!made) {
-      made = { bitmap: null, failed: false, lastUsed: now };
+      made = { bitmap: null, art: null, failed: false, lastUsed: now };
       this.frames.set(key, made);
       this.make(id, frameNumber, made);
     }
@@ -100,16 +87,25 @@ export class Images {
     return made;
   }
 
-  async make(id, frameNumber, made) {
+  // The frame's size in device pixels at the current scale.
+  size(id) {
     const art = this.table[id];
+    return [Math.max(1, Math.round(art.width * this.scale)), Math.max(1, Math.round(art.height * this.scale))];
+  }
+
+  // Ready at once from drawing steps; from a file, once it is fetched and decoded.
+  make(id, frameNumber, made) {
+    const stem = this.stem(id, frameNumber);
+    made.art = this.art.get(stem) ?? null;
+    if (!made.art) {
+      this.load(this.fileFor(stem, this.scale), ...this.size(id), made);
+    }
+  }
+
+  async load(file, width, height, made) {
     const scale = this.scale;
-    const width = Math.max(1, Math.round(art.width * scale));
-    const height = Math.max(1, Math.round(art.height * scale));
     try {
-      const file = this.fileFor(this.stem(id, frameNumber), scale);
-      const loaded = this.pictures.get(file);
-      this.pictures.delete(file);
-      let bitmap = await (loaded ?? this.fetch(file).then((blob) => createImageBitmap(blob)));
+      let bitmap = await this.fetch(file).then((blob) => createImageBitmap(blob));
       if (bitmap.width !== width || bitmap.height !== height) {
         const resized = document.createElement('canvas');
         resized.width = width;
@@ -126,6 +122,20 @@ export class Images {
     }
     if (scale === this.scale) {
       this.onReady();
+    }
+  }
+
+  // Whether the frame can be drawn: made, or known to be drawn as nothing.
+  ready(made) {
+    return Boolean(made.bitmap || made.art || made.failed);
+  }
+
+  // Draws a ready frame with its top left corner at (x, y) in device pixels.
+  draw(context, id, made, x, y) {
+    if (made.bitmap) {
+      context.drawImage(made.bitmap, x, y);
+    } else if (made.art) {
+      drawArt(context, made.art, x, y, ...this.size(id));
     }
   }
 

@@ -24,18 +24,23 @@ function currentView() {
   };
 }
 
-const images = new Images('images/', () => painter.show());
+// The first frame's pictures, as drawing steps made from their SVGs.
+const firstArt = document.getElementById('first-art');
+const images = new Images('images/', () => painter.show(), new Map(),
+  new Map(Object.entries(JSON.parse(firstArt.textContent))));
+firstArt.remove();
 const sound = new Sound({ snd_click: 'snd_click.wav', snd_rest_over: 'snd_rest_over.wav' });
 const services = new Services();
 
 const painter = new Painter(canvas, images, {
   firstFrame() {
     performance.mark('first-frame');
-    // With the first screen up, the rest is fetched while the user looks at it.
-    setTimeout(() => {
+    // Once the first screen is on the display, the rest is fetched while the user looks at it:
+    // the next animation frame paints it, and a task queued then runs after that paint.
+    requestAnimationFrame(() => setTimeout(() => {
       images.prefetchAll(painter.view.scale);
       sound.prefetch();
-    }, 0);
+    }, 0));
   },
   texts(texts) {
     screenText.replaceChildren(...texts.map((text) => {
@@ -57,8 +62,6 @@ const page = {
 };
 window.corelyn = page;
 
-// The first frame's images, which the page's head began to fetch.
-images.preload(JSON.parse(document.currentScript.dataset.firstImages), currentView().view.scale);
 const faces = loadFaces('CorelynSans', [['font-sans', '400'], ['font-sans-bold', '700']]);
 const wasm = compiled(carried('module-bytes'));
 

@@ -117,7 +117,7 @@ export class Painter {
     for (const item of frame.items) {
       if (item.id !== undefined) {
         const made = this.images.frame(item.id, item.frame, now);
-        waiting ||= !made.bitmap && !made.failed;
+        waiting ||= !this.images.ready(made);
       }
     }
     if (waiting) {
@@ -199,14 +199,11 @@ export class Painter {
       return;
     }
     const made = this.images.frame(item.id, item.frame, performance.now());
-    if (!made.bitmap) {
-      return;
-    }
     const art = this.images.table[item.id];
     // The same integer halving as the band checks, so the picture covers exactly the checked box.
     const x = pixels(this.view, item.x - Math.trunc(art.width / 2));
     const y = pixels(this.view, item.y - Math.trunc(art.height / 2));
-    this.context.drawImage(made.bitmap, x, y);
+    this.images.draw(this.context, item.id, made, x, y);
   }
 
   // The device pixels an item covers, with a little slack for the edges of its pixels.
