@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -84,10 +85,13 @@ std::optional<ini_document> read_store(file_system& files, std::filesystem::path
 // Writes an export whole or not at all, so an interrupted export never leaves half a backup
 // over a good one.
 int write_output(file_system& files, std::filesystem::path const& store_file, std::string const& file,
-                 std::string const& text, command_streams streams)
+                 std::function<bool(piece_sink const&)> const& produce, command_streams streams)
 {
     if (file == standard_stream) {
-        streams.out << text;
+        produce([&streams](std::string_view piece) {
+            streams.out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return static_cast<bool>(streams.out);
+        });
         streams.out.flush();
         if (!streams.out) {
             streams.err << "corelyn: cannot write to standard output\n";
@@ -100,7 +104,7 @@ int write_output(file_system& files, std::filesystem::path const& store_file, st
         streams.err << "corelyn: " << named(file) << " is the save file itself; choose another file\n";
         return 1;
     }
-    if (std::error_code const error = write_file(files, file, text, file_use::document)) {
+    if (std::error_code const error = write_file_with(files, file, produce, file_use::document)) {
         streams.err << "corelyn: cannot write " << named(file) << ": " << error.message() << '\n';
         return 1;
     }
@@ -187,8 +191,10 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
                     << "; it is unchanged\n";
         return 1;
     }
-    std::error_code const error =
-        write_file(files, store_file, backup::to_ini(std::get<backup::contents>(read)), file_use::app_data);
+    backup::contents const& values = std::get<backup::contents>(read);
+    std::error_code const error = write_file_with(
+        files, store_file, [&values](piece_sink const& sink) { return backup::write_ini(values, sink); },
+        file_use::app_data);
     files.close(lock);
     if (error) {
         streams.err << "corelyn: cannot replace " << named(store_file.string()) << ": " << error.message()
@@ -227,16 +233,18 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
         streams.err << "corelyn: cannot read " << named(store_file.string()) << ": " << error << '\n';
         return 1;
     }
-    backup::collected const found = backup::collect(*document);
+    backup::found const found = backup::find(*document);
     report_left_out(found.left_out, streams.err);
-    std::string text;
-    switch (command) {
-        case store_command::export_backup: text = backup::to_json(found.values); break;
-        case store_command::export_csv: text = history::to_csv(history::rows(found.values)); break;
-        case store_command::export_chart: text = history::to_svg(history::rows(found.values)); break;
-        case store_command::import_backup: break;
-    }
-    return write_output(files, store_file, file, text, streams);
+    auto const produce = [command, &found](piece_sink const& sink) {
+        switch (command) {
+            case store_command::export_backup: return backup::write_json(found, sink);
+            case store_command::export_csv: return history::write_csv(found, sink);
+            case store_command::export_chart: return history::write_svg(found, sink);
+            case store_command::import_backup: break;
+        }
+        return false;
+    };
+    return write_output(files, store_file, file, produce, streams);
 }
 
 }  // namespace corelyn
