@@ -10,7 +10,7 @@
 // that mark would time a frame still missing something, so it stops the run.
 //
 //   node bench/web/web_bench.cjs [--seconds N] [--runs N]    (N seconds of idle, 20 by default;
-//                                                           N loads of each page, 15 by default)
+//                                                           N loads of each page, 25 by default)
 const path = require('node:path');
 
 const h = require('../../tests/web/harness.cjs');
@@ -20,7 +20,7 @@ function option(name, fallback) {
   return at >= 0 ? Number(process.argv[at + 1]) : fallback;
 }
 const idleSeconds = option('--seconds', 20);
-const runs = option('--runs', 15);
+const runs = option('--runs', 25);
 const viewport = { width: 640, height: 960, deviceScaleFactor: 1 };
 
 const median = (values) => {
@@ -51,7 +51,7 @@ async function firstFrame(browser, url) {
   if (painted < drawn) {
     throw new Error(`${url} painted at ${painted.toFixed(1)} ms, before its first frame was drawn at ${drawn.toFixed(1)} ms`);
   }
-  return painted;
+  return { drawn, painted };
 }
 
 // The app's first frame shows every picture it draws, none left out for want of its file.
@@ -109,12 +109,15 @@ async function main() {
       appFrames.push(await firstFrame(browser, app));
       anchorFrames.push(await firstFrame(browser, anchors.first));
     }
-    const appFirst = median(appFrames);
-    const anchorFirst = median(anchorFrames);
+    const painted = (frames) => frames.map((frame) => frame.painted);
+    const appFirst = median(painted(appFrames));
+    const anchorFirst = median(painted(anchorFrames));
+    const drawn = (frames) => median(frames.map((frame) => frame.drawn)).toFixed(1);
     console.log(`first drawn frame (first contentful paint), median of ${runs} loads in fresh profiles:`);
-    console.log(`  app          ${appFirst.toFixed(1)} ms   (quartiles ${quartiles(appFrames)})`);
-    console.log(`  anchor       ${anchorFirst.toFixed(1)} ms   (quartiles ${quartiles(anchorFrames)}; a page that only fills one canvas)`);
+    console.log(`  app          ${appFirst.toFixed(1)} ms   (quartiles ${quartiles(painted(appFrames))})`);
+    console.log(`  anchor       ${anchorFirst.toFixed(1)} ms   (quartiles ${quartiles(painted(anchorFrames))}; a page that only fills one canvas)`);
     console.log(`  ratio        ${(appFirst / anchorFirst).toFixed(2)}   (goal: at most 1.50)`);
+    console.log(`  drawn by     app ${drawn(appFrames)} ms, anchor ${drawn(anchorFrames)} ms   (each page's own mark, before the paint)`);
 
     const appTask = await idleTaskSeconds(browser, app);
     const anchorTask = await idleTaskSeconds(browser, anchors.idle);
