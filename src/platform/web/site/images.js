@@ -1,14 +1,31 @@
-// The app's images: PNGs pre-rendered from the SVG sources at 1x, 2x and 3x. Each frame is made
-// once at its exact size in device pixels from the smallest file at least as fine, and is then
-// drawn unscaled on whole pixels, as the window draws it.
-const builtScales = [1, 2, 3];
+// The app's images: SVGs, their texts outlined. Each frame is made once at its exact size in
+// device pixels, the vector drawn at that size, and is then drawn unscaled on whole pixels, as the
+// window draws its PNGs.
+
 // A frame not drawn for this long gives its pixels back; coming back to a screen decodes a few
 // small files again, which is cheaper than holding every tutorial picture at the screen's scale.
 const unusedLifetimeMs = 10000;
 
-export function builtScaleFor(scale) {
-  // A hair of tolerance, so a scale of exactly 2 computed in floating point takes the 2x file.
-  return builtScales.find((built) => built >= scale - 0.001) ?? builtScales[builtScales.length - 1];
+// A picture of the fetched file; the type is set here, since a server may not know SVG's.
+async function pictureOf(blob) {
+  const address = URL.createObjectURL(new Blob([blob], { type: 'image/svg+xml' }));
+  try {
+    const picture = new Image();
+    picture.src = address;
+    await picture.decode();
+    return picture;
+  } finally {
+    URL.revokeObjectURL(address);
+  }
+}
+
+// The vector drawn at exactly width x height, as a bitmap: a canvas a frame would hold on to
+// instead costs the page a drawing surface for every picture.
+function rasterised(picture, width, height) {
+  const drawn = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height)
+    : Object.assign(document.createElement('canvas'), { width, height });
+  drawn.getContext('2d').drawImage(picture, 0, 0, width, height);
+  return drawn.transferToImageBitmap ? drawn.transferToImageBitmap() : createImageBitmap(drawn);
 }
 
 export class Images {
@@ -27,8 +44,8 @@ export class Images {
     this.table[id] = { name, frames, width, height };
   }
 
-  fileFor(stem, scale) {
-    return `${this.base}${stem}@${builtScaleFor(scale)}x.png`;
+  fileFor(stem) {
+    return `${this.base}${stem}.svg`;
   }
 
   stem(id, frame) {
@@ -36,18 +53,18 @@ export class Images {
     return art.frames > 1 ? `${art.name}_${frame}` : art.name;
   }
 
-  // Starts fetching the files of the named frames ("spr_icon_0") at a scale, to have them at hand.
-  prefetch(stems, scale) {
+  // Starts fetching the files of the named frames ("spr_icon_0"), to have them at hand.
+  prefetch(stems) {
     for (const stem of stems) {
-      this.fetch(this.fileFor(stem, scale));
+      this.fetch(this.fileFor(stem));
     }
   }
 
   // Starts loading the named frames as pictures, which the first frame draws as they are: a small
   // picture decoded where it is first drawn is on the canvas sooner than one decoded elsewhere.
-  preload(stems, scale) {
+  preload(stems) {
     for (const stem of stems) {
-      const file = this.fileFor(stem, scale);
+      const file = this.fileFor(stem);
       const picture = new Image();
       this.pictures.set(file, new Promise((resolve, reject) => {
         picture.onload = () => resolve(picture);
@@ -57,10 +74,10 @@ export class Images {
     }
   }
 
-  prefetchAll(scale) {
+  prefetchAll() {
     this.table.forEach((art, id) => {
       for (let frame = 0; frame < art.frames; ++frame) {
-        this.fetch(this.fileFor(this.stem(id, frame), scale));
+        this.fetch(this.fileFor(this.stem(id, frame)));
       }
     });
   }
@@ -106,21 +123,11 @@ export class Images {
     const width = Math.max(1, Math.round(art.width * scale));
     const height = Math.max(1, Math.round(art.height * scale));
     try {
-      const file = this.fileFor(this.stem(id, frameNumber), scale);
+      const file = this.fileFor(this.stem(id, frameNumber));
       const loaded = this.pictures.get(file);
       this.pictures.delete(file);
-      let bitmap = await (loaded ?? this.fetch(file).then((blob) => createImageBitmap(blob)));
-      if (bitmap.width !== width || bitmap.height !== height) {
-        const resized = document.createElement('canvas');
-        resized.width = width;
-        resized.height = height;
-        const context = resized.getContext('2d');
-        context.imageSmoothingQuality = 'high';
-        context.drawImage(bitmap, 0, 0, width, height);
-        bitmap.close?.();
-        bitmap = resized;
-      }
-      made.bitmap = bitmap;
+      const picture = await (loaded ?? this.fetch(file).then(pictureOf));
+      made.bitmap = await rasterised(picture, width, height);
     } catch {
       made.failed = true;
     }

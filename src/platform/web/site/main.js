@@ -33,7 +33,7 @@ const painter = new Painter(canvas, images, {
     performance.mark('first-frame');
     // With the first screen up, the rest is fetched while the user looks at it.
     setTimeout(() => {
-      images.prefetchAll(painter.view.scale);
+      images.prefetchAll();
       sound.prefetch();
     }, 0);
   },
@@ -58,7 +58,7 @@ const page = {
 window.corelyn = page;
 
 // The first frame's images, which the page's head began to fetch.
-images.preload(JSON.parse(document.currentScript.dataset.firstImages), currentView().view.scale);
+images.preload(JSON.parse(document.currentScript.dataset.firstImages));
 const faces = loadFaces('CorelynSans', [['font-sans', '400'], ['font-sans-bold', '700']]);
 const wasm = compiled(carried('module-bytes'));
 

@@ -21,7 +21,7 @@ def first_images(dump, image_dir):
         if len(words) >= 4 and words[1] == "image":
             name, frame = words[2], words[3]
             # An image of several frames has a file per frame.
-            stem = f"{name}_{frame}" if (Path(image_dir) / f"{name}_{frame}@1x.png").exists() else name
+            stem = f"{name}_{frame}" if (Path(image_dir) / f"{name}_{frame}.svg").exists() else name
             if stem not in stems:
                 stems.append(stem)
     return stems
@@ -46,14 +46,8 @@ def main():
         return base64.b64encode(Path(path).read_bytes()).decode()
 
     stems = first_images(args.dump, args.images)
-    # The browser starts these as soon as it reads them. Each file is declared as wide as the whole
-    # canvas at its scale and the canvas as wide as it stands in the viewport, so the browser takes
-    # the file the page will: the smallest at least as fine as the canvas's pixels.
-    preloads = "\n".join(
-        '<link rel="preload" as="image" imagesizes="min(100vw, 66.667vh)" imagesrcset="%s">'
-        % ", ".join(f"images/{stem}@{scale}x.png {640 * scale}w" for scale in (1, 2, 3))
-        for stem in stems
-    )
+    # The browser starts these as soon as it reads them.
+    preloads = "\n".join(f'<link rel="preload" as="image" href="images/{stem}.svg">' for stem in stems)
     page = Path(args.template).read_text()
     for marker, value in {
         "@MODULE_BYTES@": carried(args.wasm),
