@@ -31,7 +31,7 @@ declare -A rules=(
   [app/main.cpp]="core store shell menu outreach training records settings backup platform/common
                   platform/desktop platform/replay platform/sdl app"
   # The browser's entry points hand the run to the web page, or to the replay under Node.js.
-  [app/web/page_main.cpp]="core store shell platform/common platform/web app"
+  [app/web/page_main.cpp]="core store shell backup platform/common platform/web app"
   [app/web/replay_main.cpp]="core store shell platform/common platform/desktop platform/replay app"
 )
 

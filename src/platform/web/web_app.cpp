@@ -15,6 +15,7 @@ constexpr char const* store_directory = "/";
 web_app::web_app(web_host& host, room_table const& rooms, std::shared_ptr<file_system> files,
                  house_ads::clock ads_clock)
     : host_(host),
+      files_(files),
       device_(host, std::move(ads_clock)),
       store_(store_directory, std::move(files), [this] { return device_.now(); }),
       app_(device_, store_, rooms)
@@ -30,7 +31,15 @@ void web_app::advance(int frames)
     for (int i = 1; i < frames; ++i) {
         app_.run_frame({});
     }
+    // A reminder scheduled in this very frame waits for a later press.
+    bool const reminder_waits = device_.reminder_awaits_press();
     app_.run_frame(device_.take_input());
+    for (focus_target const& button : app_.pressed()) {
+        host_.show_pressed(focus_look{button.outline, button.outline == button.band, false});
+    }
+    if (reminder_waits && !app_.pressed().empty()) {
+        device_.ask_to_notify();
+    }
     device_.show_buttons(app_.buttons());
     show();
 }

@@ -4,14 +4,20 @@ import { carried, compiled, loadFaces, whenHad } from './carried.js';
 import createModule from './corelyn.js';
 import { IntegerDialog } from './dialog.js';
 import { FrameLoop } from './frame_loop.js';
+import { Gestures } from './gesture.js';
 import { Images } from './images.js';
+import { Notice } from './notice.js';
 import { Painter } from './painter.js';
 import { SaveFile } from './save_file.js';
 import { Services, openPage } from './services.js';
 import { Sound } from './sound.js';
+import { Transfer } from './transfer.js';
 import { canvasPoint, fit } from './view.js';
 
 const saveFileKey = 'corelyn/dud-azevazo/savedata.ini';
+const reminderKey = 'corelyn/dud-azevazo/reminders';
+// The strip of backup links below the canvas, in CSS pixels.
+const backupStripHeight = 40;
 
 const canvas = document.getElementById('screen');
 const screenText = document.getElementById('screen-text');
@@ -20,13 +26,16 @@ function currentView() {
   const ratio = window.devicePixelRatio || 1;
   return {
     ratio,
-    view: fit(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio)),
+    view: fit(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio),
+      Math.round(backupStripHeight * ratio)),
   };
 }
 
 const images = new Images('images/', () => painter.show());
 const sound = new Sound({ snd_click: 'snd_click.wav', snd_rest_over: 'snd_rest_over.wav' });
-const services = new Services();
+const gestures = new Gestures();
+const notice = new Notice(document.getElementById('notice'));
+const services = new Services({ gestures, notice, reminderKey });
 
 const painter = new Painter(canvas, images, {
   firstFrame() {
@@ -35,6 +44,7 @@ const painter = new Painter(canvas, images, {
     setTimeout(() => {
       images.prefetchAll();
       sound.prefetch();
+      keepOffline();
     }, 0);
   },
   texts(texts) {
@@ -52,8 +62,10 @@ const page = {
   sound,
   services,
   saveFile: new SaveFile(saveFileKey),
-  links: { open: openPage },
+  links: { open: (address) => gestures.run(() => openPage(address)) },
+  notice,
   dialog: null,
+  transfer: null,
 };
 window.corelyn = page;
 
@@ -62,23 +74,42 @@ images.preload(JSON.parse(document.currentScript.dataset.firstImages));
 const faces = loadFaces('CorelynSans', [['font-sans', '400'], ['font-sans-bold', '700']]);
 const wasm = compiled(carried('module-bytes'));
 
+// The service worker that keeps the site for use offline; where the browser has none (or the page
+// is not served securely) the site works online as before.
+function keepOffline() {
+  navigator.serviceWorker?.register('service_worker.js').catch(() => {});
+}
+
 // Runs once the module and the faces are had; where they are had at once, before the page is shown.
 function start(module) {
   page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
     module._corelyn_answer(request, confirmed ? 1 : 0, number),
   );
+  page.transfer = new Transfer(document.getElementById('backups'), module, notice);
   module._corelyn_start();
   resize();
   window.addEventListener('resize', resize);
   watchRatio();
   wireInput(module);
-  page.loop = new FrameLoop((frames) => module._corelyn_advance(frames));
+  page.loop = new FrameLoop((frames) => {
+    module._corelyn_advance(frames);
+    painter.expirePressed(performance.now());
+    services.remindIfDue();
+  });
   page.loop.start();
+  // A hidden page gets no frames; a reminder due meanwhile still shows as a notification.
+  setInterval(() => services.remindIfDue(), 30000);
 }
 
 function resize() {
   const { ratio, view } = currentView();
-  document.documentElement.style.setProperty('--unit', `${view.width / ratio / 640}px`);
+  const style = document.documentElement.style;
+  style.setProperty('--unit', `${view.width / ratio / 640}px`);
+  style.setProperty('--canvas-left', `${view.originX / ratio}px`);
+  style.setProperty('--canvas-top', `${view.originY / ratio}px`);
+  style.setProperty('--canvas-width', `${view.width / ratio}px`);
+  style.setProperty('--canvas-height', `${view.height / ratio}px`);
+  style.setProperty('--strip-height', `${backupStripHeight}px`);
   painter.resize(view, ratio);
 }
 // A page moved to a screen of another pixel ratio gets no resize event, only this.
