@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,7 +34,10 @@ public:
 // The shell's notices, named as the replay trace names them.
 struct event_log final : shell_observer {
     void room_entered(room r) override { events.push_back("room " + std::string(name_of(r))); }
-    void created(controller const& c) override { events.push_back("create " + std::string(name_of(c.what()))); }
+    void created(controller const& c) override
+    {
+        events.push_back("create " + std::string(name_of(c.what())));
+    }
     void destroyed(controller const& c) override
     {
         events.push_back("destroy " + std::string(name_of(c.what())));
@@ -42,11 +46,20 @@ struct event_log final : shell_observer {
     std::vector<std::string> events;
 };
 
+// What a test may set before the app is made; the rest it sets on the fixture's members.
+struct fixture_options {
+    std::shared_ptr<file_system> files = std::make_shared<posix_file_system>();
+    // The app's own rooms unless a test gives a table of its own, which must outlive the fixture.
+    room_table const* rooms = &app_rooms;
+    // What the platform seeds the app's choices with when the app is made.
+    std::uint32_t seed = 5489;
+};
+
 struct app_fixture {
-    // The app's own rooms unless a test gives a table of its own.
-    explicit app_fixture(std::shared_ptr<file_system> files = std::make_shared<posix_file_system>(),
-                         room_table const& rooms = app_rooms)
-        : store(dir.path(), std::move(files), [this] { return device.clock; }), app(device, store, rooms, &trace)
+    explicit app_fixture(fixture_options options = {})
+        : device(options.seed),
+          store(dir.path(), std::move(options.files), [this] { return device.clock; }),
+          app(device, store, *options.rooms, &trace)
     {
     }
 

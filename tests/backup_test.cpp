@@ -136,7 +136,7 @@ TEST_P(backup_round_trip, restores_every_value_exactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(days, backup_round_trip, ::testing::Values(0, 1, 1000),
-                         [](auto const& info) { return std::to_string(info.param) + "_days"; });
+                         [](auto const& named) { return std::to_string(named.param) + "_days"; });
 
 TEST(backup_round_trip, leaves_out_what_the_file_does_not_hold)
 {
@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 5: is not JSON: \"\xC3\xA9\" cannot stand at column 3"},
         bad_backup{"trailing_text", head + "  \"total\": 1\n}\n{}\n",
                    "line 6: is not JSON: \"{\" cannot stand at column 1"},
-        bad_backup{"cut_short", head + "  \"total\": 1,\n", "line 5: is not JSON: the text ends before the document does"},
+        bad_backup{"cut_short", head + "  \"total\": 1,\n",
+                   "line 5: is not JSON: the text ends before the document does"},
         bad_backup{"a_list", "[1, 2]", "line 1: must be a JSON object in braces"},
         bad_backup{"another_format", "{\"format\": \"photos\", \"version\": 1}",
                    "line 1: format: \"photos\" is not \"corelyn-backup\""},
@@ -302,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 5: days[0].date: must be a text in double quotes"},
         bad_backup{"sum_as_bool", with_days("    {\"day\": 0,\n     \"dailytotal\": true}"),
                    "line 6: days[0].dailytotal: must be a number"}),
-    [](auto const& info) { return info.param.name; });
+    [](auto const& named) { return named.param.name; });
 
 // Refused before it is parsed, so a huge file never costs more memory than the largest backup.
 TEST(backup_refused, with_a_100_mb_string)

@@ -184,7 +184,7 @@ struct day_record {
 };
 
 struct day_run : testing::app_fixture {
-    explicit day_run(std::shared_ptr<faulty_files> with) : app_fixture(with), files(std::move(with)) {}
+    explicit day_run(std::shared_ptr<faulty_files> with) : app_fixture({.files = with}), files(std::move(with)) {}
 
     void run(std::vector<frame_input> const& frames, day_record& record)
     {

@@ -36,7 +36,7 @@ TEST(hash_index, keys_chosen_against_one_key_spread_under_the_process_key)
     // About count / 256 land in the first 256th by chance; all of them would under the guessed key.
     std::size_t crowded = 0;
     for (std::string const& key : keys) {
-        crowded += keyed_hash(secret, 1, key) >> 56 == 0 ? 1 : 0;
+        crowded += keyed_hash(secret, 1, key) >> 56 == 0 ? 1U : 0U;
     }
     EXPECT_LT(crowded, count / 20);
 

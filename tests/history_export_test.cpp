@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "training/level_inference.h"
+#include "training/progress_code.h"
+#include "training/progression.h"
 #include "training/training_plan.h"
 
 namespace corelyn {
@@ -61,6 +65,87 @@ INSTANTIATE_TEST_SUITE_P(
                       level_case{"programme_end_repeats", {823, 833, 833, 833}, 833},
                       level_case{"a_lost_day_is_bridged", {111, 121, 131, 211, 221}, 221, {3}}),
     [](auto const& named) { return named.param.name; });
+
+// The rule written out plainly, every code against every code on every day, lower codes first on a
+// tie: what the inference must agree with on any history, however it gets there.
+std::vector<int> levels_by_every_step(std::vector<std::optional<double>> const& sums, std::optional<double> progress)
+{
+    constexpr std::int64_t never = std::int64_t{1} << 50;
+    std::size_t const n = training_plan.size();
+    auto const step = [](int from, int to) {
+        bool follows = false;
+        for (feedback_choice const choice :
+             {feedback_choice::too_hard, feedback_choice::just_right, feedback_choice::too_easy}) {
+            follows = follows || next_step(from, choice)->code == to;
+        }
+        return (follows ? 0 : 1000) + (code_level(from) == code_level(to) ? 0 : 1);
+    };
+    std::vector<std::vector<std::size_t>> came_from(sums.size(), std::vector<std::size_t>(n));
+    std::vector<std::int64_t> cost(n, 0);
+    for (std::size_t t = 0; t < sums.size(); ++t) {
+        bool const known = sums[t] && std::any_of(training_plan.begin(), training_plan.end(), [&](plan_entry const& e) {
+                               return *sums[t] == sum_of(e.code);
+                           });
+        std::vector<std::int64_t> next(n, never);
+        for (std::size_t to = 0; to < n; ++to) {
+            int const code = training_plan[to].code;
+            if (known && *sums[t] != sum_of(code)) {
+                continue;
+            }
+            if (t == 0) {
+                next[to] = code_level(code) == 1 && code_stage(code) == 1 ? 0 : 1000;
+                continue;
+            }
+            for (std::size_t from = 0; from < n; ++from) {
+                if (cost[from] < never && cost[from] + step(training_plan[from].code, code) < next[to]) {
+                    next[to] = cost[from] + step(training_plan[from].code, code);
+                    came_from[t][to] = from;
+                }
+            }
+        }
+        cost = next;
+    }
+    std::vector<int> levels(sums.size());
+    std::size_t best = 0;
+    for (std::size_t code = 0; code < n && !sums.empty(); ++code) {
+        auto const total = [&](std::size_t c) {
+            return cost[c] + (progress && is_valid_code(*progress) && cost[c] < never
+                                  ? step(training_plan[c].code, static_cast<int>(*progress))
+                                  : 0);
+        };
+        if (total(code) < total(best)) {
+            best = code;
+        }
+    }
+    for (std::size_t t = sums.size(); t-- > 0;) {
+        levels[t] = code_level(training_plan[best].code);
+        best = came_from[t][best];
+    }
+    return levels;
+}
+
+// Random histories: trained by the rule, with settings jumps, lost days and hand-edited sums.
+TEST(history_levels_on_any_history, agree_with_every_step_tried)
+{
+    std::mt19937 random(20261225);
+    for (int history = 0; history < 300; ++history) {
+        std::vector<std::optional<double>> sums;
+        int code = 111;
+        int const days = static_cast<int>(random() % 60);
+        for (int day = 0; day < days; ++day) {
+            switch (random() % 10) {
+                case 0: sums.emplace_back(std::nullopt); break;
+                case 1: sums.emplace_back(static_cast<double>(random() % 400)); break;
+                default: sums.emplace_back(sum_of(code));
+            }
+            auto const choice = static_cast<feedback_choice>(random() % 3);
+            code = random() % 12 == 0 ? training_plan[random() % training_plan.size()].code : next_step(code, choice)->code;
+        }
+        std::optional<double> const progress =
+            random() % 4 == 0 ? std::nullopt : std::optional<double>(random() % 5 == 0 ? 999 : code);
+        ASSERT_EQ(infer_levels(sums, progress), levels_by_every_step(sums, progress)) << "history " << history;
+    }
+}
 
 TEST(history_rows, list_every_counted_day_and_hand_added_ones)
 {

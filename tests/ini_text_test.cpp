@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"megabyte_line", "[save1]\nJunk=" + std::string(1 << 20, 'x') + "\nProgress=5\n", "5"},
         parse_case{"megabyte_line_without_break", "[save1]\nProgress=5\n" + std::string(1 << 20, '['), "5"},
         parse_case{"empty", "", std::nullopt}),
-    [](testing::TestParamInfo<parse_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<parse_case> const& named) { return std::string(named.param.name); });
 
 TEST(ini_text_damage, random_bytes_parse_to_a_stable_document)
 {
@@ -250,7 +250,8 @@ TEST(ini_text_document, keeps_every_value_across_many_writes_after_parsing)
     // Rewriting one value leaves its old texts behind, which the document must reclaim without losing
     // any other; new keys and sections grow its tables.
     for (int n = 1; n <= 20000; ++n) {
-        document.set("save1", "Total", std::to_string(n) + std::string(n % 7, '0'), false);
+        std::string const zeros(static_cast<std::size_t>(n % 7), '0');
+        document.set("save1", "Total", std::to_string(n) + zeros, false);
         if (n % 10 == 0) {
             document.set("Dailytotal", std::to_string(n / 10), std::to_string(n), false);
         }

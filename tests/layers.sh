@@ -13,7 +13,6 @@ declare -A rules=(
   [store]="core store"
   [shell]="core store shell"
   # A screen folder: the shell and what it stands on, and the folders whose screens it creates.
-  [menu]="core store shell menu"
   [outreach]="core store shell outreach"
   [training]="core store shell training outreach"
   [records]="core store shell records outreach"
@@ -27,8 +26,8 @@ declare -A rules=(
   [platform/sdl]="core store shell platform/common platform/desktop platform/sdl"
   [platform/web]="core store shell platform/common platform/web"
   # The app's room table and tools need no platform; main hands the run to one.
-  [app]="core store shell menu outreach training records settings backup app"
-  [app/main.cpp]="core store shell menu outreach training records settings backup platform/common
+  [app]="core store shell outreach training records settings backup app"
+  [app/main.cpp]="core store shell outreach training records settings backup platform/common
                   platform/desktop platform/replay platform/sdl app"
   # The browser's entry points hand the run to the web page, or to the replay under Node.js.
   [app/web/page_main.cpp]="core store shell backup platform/common platform/web app"

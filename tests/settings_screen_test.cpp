@@ -93,7 +93,7 @@ TEST(settings_screen, a_choice_rewrites_one_digit_and_stores_the_code_from_the_f
 
 TEST(settings_screen, every_choice_on_every_code_keeps_the_stage_and_changes_only_its_digit)
 {
-    settings_app h(std::make_shared<testing::unsynced_file_system>());
+    settings_app h({.files = std::make_shared<testing::unsynced_file_system>()});
     h.open_settings();
     int codes = 0;
     for (int level = 1; level <= 8; ++level) {

@@ -72,7 +72,7 @@ constexpr room_table stand_in_rooms{
 static_assert(covers_in_order<room>(stand_in_rooms.first_screens));
 
 struct shell_test : ::testing::Test, testing::app_fixture {
-    shell_test() : app_fixture(std::make_shared<posix_file_system>(), stand_in_rooms) {}
+    shell_test() : app_fixture({.rooms = &stand_in_rooms}) {}
 
     std::vector<std::string> log;
 
@@ -211,14 +211,10 @@ TEST_F(shell_test, choices_repeat_for_the_same_seed)
 TEST(shell_seed, the_platform_seeds_the_choices_at_launch)
 {
     auto const picks = [](std::uint32_t seed) {
-        testing::recording_platform device;
-        device.seed = seed;
-        testing::scratch_dir dir;
-        save_store store{dir.path(), [&device] { return device.clock; }};
-        shell app{device, store, stand_in_rooms};
+        testing::app_fixture run({.rooms = &stand_in_rooms, .seed = seed});
         std::vector<int> chosen;
         for (int i = 0; i < 20; ++i)
-            chosen.push_back(app.choose(16));
+            chosen.push_back(run.app.choose(16));
         return chosen;
     };
     EXPECT_EQ(picks(11), picks(11));
@@ -246,14 +242,10 @@ TEST(shell_seed, choices_are_the_same_on_every_standard_library)
              {5489, 1610612736, {581869302, 545404204, 949333985, 1105349562, 1323567403, 418932835}},
          }) {
         SCOPED_TRACE(c.count);
-        testing::recording_platform device;
-        device.seed = c.seed;
-        testing::scratch_dir dir;
-        save_store store{dir.path(), [&device] { return device.clock; }};
-        shell app{device, store, stand_in_rooms};
+        testing::app_fixture run({.rooms = &stand_in_rooms, .seed = c.seed});
         std::vector<int> chosen;
         for (std::size_t i = 0; i < c.first.size(); ++i)
-            chosen.push_back(app.choose(c.count));
+            chosen.push_back(run.app.choose(c.count));
         EXPECT_EQ(chosen, c.first);
     }
 }

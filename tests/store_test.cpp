@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,6 +23,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/date_time.h"
@@ -363,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
         damaged_case{"duplicate_key", "[save1]\nProgress=3\nProgress=4\n", 4, "none"},
         damaged_case{"duplicate_section", "[save1]\nProgress=3\n[Date]\n0=d\n[save1]\nDay=2\n", 3, "d"},
         damaged_case{"empty", "", -1, "none"}),
-    [](testing::TestParamInfo<damaged_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<damaged_case> const& named) { return std::string(named.param.name); });
 
 TEST_F(store_fixture, reals_round_trip_exactly_and_whole_values_stay_whole)
 {
@@ -503,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
         replace_case{"sync_directory", failing_step::sync_directory, close_result::failed, false},
         replace_case{"write_interrupted", failing_step::write_interrupted, close_result::written, false},
         replace_case{"write_partial", failing_step::write_partial, close_result::written, false}),
-    [](testing::TestParamInfo<replace_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<replace_case> const& named) { return std::string(named.param.name); });
 
 TEST_F(store_fixture, a_close_without_a_change_writes_nothing)
 {
@@ -575,6 +578,36 @@ TEST_F(store_fixture, edits_made_outside_between_accesses_are_picked_up)
 
     fs::remove(file());
     EXPECT_EQ(store.open().read_real(keys::progress.section, keys::progress.name, -1), -1) << "deleted";
+}
+
+// A reader may keep what it read while the generation stays: every way the contents change moves it.
+TEST_F(store_fixture, the_generation_moves_with_every_change_and_with_nothing_else)
+{
+    write_text(file(), "[save1]\nProgress=3\n");
+    auto const generation = [this] {
+        store_view view = store.view();
+        return view.generation();
+    };
+    std::uint64_t last = generation();
+    auto const moved = [&] {
+        std::uint64_t const now = generation();
+        return std::exchange(last, now) != now;
+    };
+    EXPECT_FALSE(moved()) << "reading again";
+    {
+        store_access access = store.open();
+        access.write_real(keys::progress.section, keys::progress.name, 3);
+    }
+    EXPECT_FALSE(moved()) << "writing the value it already holds";
+    {
+        store_access access = store.open();
+        access.write_real(keys::progress.section, keys::progress.name, 4);
+    }
+    EXPECT_TRUE(moved()) << "a write";
+    write_text(file(), "[save1]\nProgress=22\n");
+    EXPECT_TRUE(moved()) << "an edit outside the app";
+    ASSERT_TRUE(store.remove());
+    EXPECT_TRUE(moved()) << "a removal";
 }
 
 TEST_F(store_fixture, unsaved_changes_are_not_lost_to_a_reload)
@@ -781,7 +814,7 @@ INSTANTIATE_TEST_SUITE_P(
                           lay_history(path);
                           files.failing = failing_step::read;
                       }}),
-    [](testing::TestParamInfo<obstacle_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<obstacle_case> const& named) { return std::string(named.param.name); });
 
 TEST_F(store_fixture, an_unreadable_file_reads_again_in_the_next_run_and_the_reset_deletes_it)
 {
@@ -1048,7 +1081,7 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          std::errc::file_exists,
                          [](fs::path const& d) { EXPECT_TRUE(S_ISFIFO(mode_at(d / "fifo"))); }}),
-    [](testing::TestParamInfo<destination_case> const& info) { return std::string(info.param.name); });
+    [](testing::TestParamInfo<destination_case> const& named) { return std::string(named.param.name); });
 
 // Devices and pipes are written as they stand, never replaced by a file: a FIFO someone reads, a
 // pipe named through /proc/self/fd as /dev/stdout and a process substitution are, and (as root, who

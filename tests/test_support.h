@@ -50,6 +50,9 @@ public:
 
 class recording_platform final : public platform {
 public:
+    // The seed of the app's choices; the default is the generator's own.
+    explicit recording_platform(std::uint32_t first_seed = 5489) : seed(first_seed) {}
+
     void play(sound s) override
     {
         if (s == sound::snd_click) {
@@ -77,7 +80,7 @@ public:
         int preset;
     };
     date_time clock = make_date_time({2026, 12, 23}, 9, 30);
-    std::uint32_t seed = 5489;
+    std::uint32_t seed;
     bool ios = false;
     int clicks = 0;
     int rest_overs = 0;

@@ -27,13 +27,13 @@ public:
     bool key(SDL_Keycode) override { return false; }
     void draw(painter& p) const override { p.fill(area_, tint_); }
     std::uint64_t revision() const override { return revision_; }
-    box extent() const override { return area_; }
-    std::optional<box> opaque_area() const override
+    rect extent() const override { return area_; }
+    std::optional<rect> opaque_area() const override
     {
-        return tint_.a == 0xFF ? std::optional<box>(area_) : std::nullopt;
+        return tint_.a == 0xFF ? std::optional<rect>(area_) : std::nullopt;
     }
 
-    void show(box area, SDL_Color tint)
+    void show(rect area, SDL_Color tint)
     {
         showing_ = true;
         area_ = area;
@@ -48,7 +48,7 @@ public:
 
 private:
     bool showing_ = false;
-    box area_{0, 0, 0, 0};
+    rect area_ = rect_at(0, 0, 0, 0);
     SDL_Color tint_{};
     std::uint64_t revision_ = 0;
 };
@@ -142,10 +142,10 @@ TEST_F(window_redraw, draws_only_what_changed_with_the_overlays_over_it)
 {
     expect_present(menu_with(0), drawn::in_full, "the first frame");
     expect_present(menu_with(1), drawn::area, "the icon turns");
-    low_.show({250, 350, 200, 100}, see_through);
+    low_.show(rect_at(250, 350, 200, 100), see_through);
     expect_present(menu_with(1), drawn::area, "an overlay shows over half the icon");
     expect_present(menu_with(2), drawn::area, "the icon turns under it");
-    low_.show({100, 200, 300, 80}, see_through);
+    low_.show(rect_at(100, 200, 300, 80), see_through);
     expect_present(menu_with(2), drawn::area, "the overlay moves over the title");
     expect_present(menu_with(2, "Dud"), drawn::area, "the title under it changes");
     low_.hide();
@@ -158,13 +158,13 @@ TEST_F(window_redraw, draws_only_what_changed_with_the_overlays_over_it)
 TEST_F(window_redraw, a_change_under_an_opaque_overlay_draws_nothing)
 {
     expect_present(menu_with(0), drawn::in_full, "the first frame");
-    high_.show({0, 0, canvas_width, canvas_height}, opaque);
+    high_.show(rect_at(0, 0, canvas_width, canvas_height), opaque);
     expect_present(menu_with(0), drawn::area, "a panel covers the canvas");
     expect_present(menu_with(1), drawn::nothing, "the icon turns under it");
     expect_present(menu_with(2, "Dud"), drawn::nothing, "and the title changes under it");
-    low_.show({250, 350, 200, 100}, see_through);
+    low_.show(rect_at(250, 350, 200, 100), see_through);
     expect_present(menu_with(2, "Dud"), drawn::area, "an overlay under the panel shows");
-    high_.show({200, 280, 240, 240}, opaque);
+    high_.show(rect_at(200, 280, 240, 240), opaque);
     expect_present(menu_with(3, "Dud"), drawn::area, "the panel shrinks to the icon");
     expect_present(menu_with(0, "Dud"), drawn::nothing, "the icon turns under what is left of it");
     expect_present(menu_with(0), drawn::area, "the title beside it changes");

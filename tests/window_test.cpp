@@ -49,21 +49,21 @@ protected:
             ASSERT_TRUE(open_[i]) << file;
         }
     }
-    int width(int font, std::string const& text)
+    int width(font face, std::string const& text)
     {
         int w = 0;
         int h = 0;
-        TTF_SizeUTF8(open_[static_cast<std::size_t>(font)].get(), text.c_str(), &w, &h);
+        TTF_SizeUTF8(open_[static_cast<std::size_t>(face)].get(), text.c_str(), &w, &h);
         return w;
     }
     // Horizontal extent of a line centred on x.
-    std::pair<int, int> centred(int font, int x, std::string const& text)
+    std::pair<int, int> centred(font face, int x, std::string const& text)
     {
-        int const w = width(font, text);
+        int const w = width(face, text);
         return {x - w / 2, x - w / 2 + w};
     }
-    int ascent(int font) { return TTF_FontAscent(open_[static_cast<std::size_t>(font)].get()); }
-    int line_skip(int font) { return TTF_FontLineSkip(open_[static_cast<std::size_t>(font)].get()); }
+    int ascent(font face) { return TTF_FontAscent(open_[static_cast<std::size_t>(face)].get()); }
+    int line_skip(font face) { return TTF_FontLineSkip(open_[static_cast<std::size_t>(face)].get()); }
 
     std::array<font_handle, font_count> open_;
 };
@@ -74,24 +74,24 @@ constexpr int margin = 12;
 TEST_F(fonts, the_longest_lines_fit_the_canvas)
 {
     struct line {
-        int font;
+        font face;
         std::string text;
     };
     std::vector<line> const longest{
-        {3, "To SPEED UP your progress, download our FULL version."},
-        {3, "Your feedback has been stored to adapt the program"},
-        {3, "to your preferences. Remember to take a day of rest"},
-        {3, "how taxing you think the number of sit ups were, "},
-        {3, "the app adjusts the exercise regimen based on "},
-        {3, "You have justed completed our 8 level program."},
-        {3, "To continue training, download our FULL version."},
-        {2, "You Want To Reset Everything?"},
-        {2, "Set Of Sit Ups For Today"},
-        {1, "Corelyn Dud Azevazo"},
-        {1, "Lower Dud Azevazo"},
+        {font::body, "To SPEED UP your progress, download our FULL version."},
+        {font::body, "Your feedback has been stored to adapt the program"},
+        {font::body, "to your preferences. Remember to take a day of rest"},
+        {font::body, "how taxing you think the number of sit ups were, "},
+        {font::body, "the app adjusts the exercise regimen based on "},
+        {font::body, "You have justed completed our 8 level program."},
+        {font::body, "To continue training, download our FULL version."},
+        {font::label, "You Want To Reset Everything?"},
+        {font::label, "Set Of Sit Ups For Today"},
+        {font::title, "Corelyn Dud Azevazo"},
+        {font::title, "Lower Dud Azevazo"},
     };
     for (line const& l : longest) {
-        auto const [left, right] = centred(l.font, 320, l.text);
+        auto const [left, right] = centred(l.face, 320, l.text);
         EXPECT_GE(left, margin) << l.text;
         EXPECT_LE(right, canvas_width - margin) << l.text;
     }
@@ -112,22 +112,22 @@ TEST_F(fonts, record_rows_keep_label_and_value_apart)
         {"28/12/2026", "300"},
     };
     for (row const& r : rows) {
-        auto const label = centred(3, 230, r.label);
-        auto const value = centred(3, 510, r.value);
+        auto const label = centred(font::body, 230, r.label);
+        auto const value = centred(font::body, 510, r.value);
         EXPECT_GE(label.first, margin) << r.label;
         EXPECT_LT(label.second + margin, value.first) << r.label << " runs into " << r.value;
         EXPECT_LE(value.second, canvas_width - margin) << r.value;
     }
-    EXPECT_LE(line_skip(3), 30) << "history rows stand 30 units apart";
+    EXPECT_LE(line_skip(font::body), 30) << "history rows stand 30 units apart";
 }
 
 TEST_F(fonts, numbers_and_counts_stand_clear_of_their_pictures)
 {
     // The set screen's count at y 400 stands above its picture centred at y 580, digits ending at
     // the baseline, with air between them.
-    EXPECT_LE(400 + ascent(0) + 20, 580 - info(image::spr_1_200).height / 2);
+    EXPECT_LE(400 + ascent(font::numbers) + 20, 580 - info(image::spr_1_200).height / 2);
     // The rest screen's seconds at y 480 stand above "Seconds" at y 630.
-    EXPECT_LT(480 + ascent(0), 630);
+    EXPECT_LT(480 + ascent(font::numbers), 630);
     // The overview's counts ("100x" at most) stand left of their exercise badges, far enough apart
     // to read as a count and a picture rather than one blot.
     struct count_and_badge {
@@ -138,10 +138,10 @@ TEST_F(fonts, numbers_and_counts_stand_clear_of_their_pictures)
     for (auto const& [count_x, badge, badge_x] : {count_and_badge{120, image::spr_1_100, 185},
                                                   {280, image::spr_2_100, 345},
                                                   {420, image::spr_3_100, 495}}) {
-        EXPECT_LE(centred(2, count_x, "100x").second + 8, badge_x - info(badge).width / 2) << count_x;
+        EXPECT_LE(centred(font::label, count_x, "100x").second + 8, badge_x - info(badge).width / 2) << count_x;
     }
     // The day-done paragraph's six lines at y 350 end above the full version button at y 750.
-    EXPECT_LT(350 + 6 * line_skip(3), 750 - 28);
+    EXPECT_LT(350 + 6 * line_skip(font::body), 750 - 28);
 }
 
 // A package ships no fonts and takes the system's; a copy missing one font is no copy, and where
@@ -213,133 +213,35 @@ TEST(canvas_view, letterboxes_and_maps_pixels_to_canvas_units)
     EXPECT_FALSE(canvas_view::fit(0, 960)) << "a minimised window has nothing to draw on";
 }
 
-TEST(dialog_entry, edits_as_a_field_that_opens_with_its_preset_selected)
+// The window's side of the dialog: the keys it types, and the panel that hands each answer on and
+// takes every press while it shows.
+TEST(dialog_panel, types_the_main_keys_and_the_keypad_alike_and_hands_on_each_answer)
 {
-    using k = dialog_key;
-    struct example {
-        char const* name;
-        int preset;
-        std::vector<dialog_key> keys;
-        std::string text;
-        bool can_confirm;
+    struct key_case {
+        SDL_Keycode code;
+        std::optional<std::string_view> name;
     };
-    std::vector<example> const examples{
-        {"untouched preset", 10, {}, "10", true},
-        {"a digit replaces the preset", 10, {k::d2, k::d5}, "25", true},
-        {"erase clears the preset", 10, {k::erase}, "", false},
-        {"then erase takes one back", 10, {k::d4, k::d2, k::erase}, "4", true},
-        {"minus starts a negative number", 10, {k::minus, k::d3}, "-3", true},
-        {"minus alone is no number", 10, {k::minus}, "-", false},
-        {"minus turns the sign over", 10, {k::d7, k::minus, k::minus, k::minus}, "-7", true},
-        {"no leading zero", 10, {k::d0, k::d0, k::d8}, "8", true},
-        {"six digits at most", 10, {k::d1, k::d2, k::d3, k::d4, k::d5, k::d6, k::d7}, "123456", true},
-        {"the sign is no digit",
-         10,
-         {k::minus, k::d9, k::d9, k::d9, k::d9, k::d9, k::d9, k::d9},
-         "-999999",
-         true},
-        {"erase on empty", 10, {k::erase, k::erase}, "", false},
-    };
-    for (example const& e : examples) {
-        dialog_entry entry(e.preset);
-        for (dialog_key key : e.keys) {
-            EXPECT_FALSE(apply(entry, key)) << e.name << ": only OK and Cancel end the dialog";
+    for (auto const& c : {key_case{SDLK_0, "0"}, key_case{SDLK_9, "9"}, key_case{SDLK_KP_0, "0"},
+                          key_case{SDLK_KP_7, "7"}, key_case{SDLK_KP_9, "9"}, key_case{SDLK_MINUS, "-"},
+                          key_case{SDLK_KP_MINUS, "-"}, key_case{SDLK_BACKSPACE, "Backspace"},
+                          key_case{SDLK_ESCAPE, "Escape"}, key_case{SDLK_RETURN, std::nullopt},
+                          key_case{SDLK_a, std::nullopt}}) {
+        EXPECT_EQ(typed_key_name(c.code), c.name) << SDL_GetKeyName(c.code);
+        if (c.name) {
+            EXPECT_TRUE(typed_key_named(*c.name)) << *c.name << " is a key the dialog knows";
         }
-        EXPECT_EQ(entry.text(), e.text) << e.name;
-        EXPECT_EQ(entry.can_confirm(), e.can_confirm) << e.name;
     }
-}
 
-TEST(dialog_entry, ok_answers_the_number_and_cancel_answers_nothing)
-{
-    dialog_entry preset(10);
-    EXPECT_EQ(apply(preset, dialog_key::ok)->number, 10);
-    dialog_entry negative(10);
-    apply(negative, dialog_key::minus);
-    apply(negative, dialog_key::d4);
-    auto const confirmed = apply(negative, dialog_key::ok);
-    ASSERT_TRUE(confirmed);
-    EXPECT_TRUE(confirmed->confirmed);
-    EXPECT_EQ(confirmed->number, -4);
-    dialog_entry empty(10);
-    apply(empty, dialog_key::erase);
-    EXPECT_FALSE(apply(empty, dialog_key::ok)) << "OK with an empty entry is not possible";
-    EXPECT_FALSE(apply(empty, dialog_key::cancel)->confirmed);
-}
-
-TEST(dialog_panel, answers_each_request_in_turn_by_keyboard_and_keypad)
-{
     std::vector<dialog_answer> answers;
     dialog_panel panel([&answers](dialog_answer const& a) { answers.push_back(a); });
-    EXPECT_FALSE(panel.showing());
     EXPECT_FALSE(panel.key(SDLK_1)) << "a closed panel takes no key";
-    EXPECT_FALSE(panel.focus(focus_key::press));
-    int const first = panel.open("How many?", 10);
-    int const second = panel.open("And now?", 3);
-    EXPECT_TRUE(panel.showing());
-
+    EXPECT_FALSE(panel.press({5, 5}));
+    int const request = panel.open("How many?", 10);
     panel.key(SDLK_KP_7);
-    panel.key(SDLK_2);
-    panel.key(SDLK_BACKSPACE);
     EXPECT_TRUE(panel.press({5, 5})) << "modal: a press beside the panel is taken and does nothing";
-    panel.focus(focus_key::press);  // Return, with the focus on OK
-    ASSERT_EQ(answers.size(), 1U);
-    EXPECT_EQ(answers[0], (dialog_answer{first, true, 7}));
-
-    // The keypad by mouse: the press lands on the key under it.
-    for (dialog_key key : {dialog_key::erase, dialog_key::d4, dialog_key::d0, dialog_key::ok}) {
-        bool found = false;
-        for (int y = 0; y < canvas_height && !found; y += 4) {
-            for (int x = 0; x < canvas_width && !found; x += 4) {
-                if (dialog_key_at({x, y}) == key) {
-                    panel.press({x, y});
-                    found = true;
-                }
-            }
-        }
-        ASSERT_TRUE(found);
-    }
-    ASSERT_EQ(answers.size(), 2U);
-    EXPECT_EQ(answers[1], (dialog_answer{second, true, 40}));
+    EXPECT_TRUE(panel.focus(focus_key::press));  // Return, with the focus on OK
+    EXPECT_EQ(answers, (std::vector<dialog_answer>{{request, true, 7}}));
     EXPECT_FALSE(panel.showing());
-
-    panel.open("Again?", 10);
-    panel.key(SDLK_ESCAPE);
-    EXPECT_EQ(answers.back(), (dialog_answer{3, false, 0}));
-}
-
-TEST(dialog_panel, focus_keys_press_the_focused_key_and_typing_brings_the_focus_back_to_ok)
-{
-    std::vector<dialog_answer> answers;
-    dialog_panel panel([&answers](dialog_answer const& a) { answers.push_back(a); });
-    panel.open("How many?", 10);
-    auto const focused_key = [&panel] {
-        auto const at = panel.focus_state().focused();
-        return at ? dialog_key_at(dialog_focus_targets()[*at].band.centre()) : std::nullopt;
-    };
-    EXPECT_EQ(focused_key(), dialog_key::ok);
-
-    panel.show_focus(true);
-    for (focus_key k : {focus_key::left, focus_key::up, focus_key::up, focus_key::press}) {
-        panel.focus(k);  // Cancel, then "-" above it, then "7": pressed as a press on its middle
-    }
-    EXPECT_EQ(focused_key(), dialog_key::d7);
-    panel.focus(focus_key::press);
-    panel.key(SDLK_5);
-    EXPECT_EQ(focused_key(), dialog_key::ok) << "typing brings the focus back to OK";
-    panel.focus(focus_key::press);
-    ASSERT_EQ(answers.size(), 1U);
-    EXPECT_EQ(answers[0].number, 775);
-
-    // The next request starts on OK again; Tab walks the keys in reading order and wraps.
-    panel.open("And now?", 3);
-    panel.focus(focus_key::next);
-    EXPECT_EQ(focused_key(), dialog_key::d1);
-    panel.focus(focus_key::previous);
-    panel.focus(focus_key::previous);
-    EXPECT_EQ(focused_key(), dialog_key::cancel);
-    panel.focus(focus_key::press);
-    EXPECT_EQ(answers.back(), (dialog_answer{2, false, 0}));
 }
 
 TEST(house_panel_overlay, return_closes_it_from_its_close_button_and_tab_reaches_its_action)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -84,10 +85,13 @@ std::optional<ini_document> read_store(file_system& files, std::filesystem::path
 // Writes an export whole or not at all, so an interrupted export never leaves half a backup
 // over a good one.
 int write_output(file_system& files, std::filesystem::path const& store_file, std::string const& file,
-                 std::string const& text, command_streams streams)
+                 std::function<bool(piece_sink const&)> const& produce, command_streams streams)
 {
     if (file == standard_stream) {
-        streams.out << text;
+        produce([&streams](std::string_view piece) {
+            streams.out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return static_cast<bool>(streams.out);
+        });
         streams.out.flush();
         if (!streams.out) {
             streams.err << "corelyn: cannot write to standard output\n";
@@ -100,7 +104,7 @@ int write_output(file_system& files, std::filesystem::path const& store_file, st
         streams.err << "corelyn: " << named(file) << " is the save file itself; choose another file\n";
         return 1;
     }
-    if (std::error_code const error = write_file(files, file, text, file_use::document)) {
+    if (std::error_code const error = write_file_with(files, file, produce, file_use::document)) {
         streams.err << "corelyn: cannot write " << named(file) << ": " << error.message() << '\n';
         return 1;
     }
@@ -161,7 +165,7 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
         streams.err << "corelyn: cannot read " << named(file) << ": " << why << '\n';
         return 1;
     }
-    std::variant<std::string, backup::refusal> const restored = backup::restore_of(*text, file);
+    std::variant<backup::contents, backup::refusal> const restored = backup::check_restore(*text, file);
     if (auto const* refused = std::get_if<backup::refusal>(&restored)) {
         streams.err << refused->message;
         return 2;
@@ -173,7 +177,10 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
                     << "; it is unchanged\n";
         return 1;
     }
-    std::error_code const error = write_file(files, store_file, std::get<std::string>(restored), file_use::app_data);
+    backup::contents const& values = std::get<backup::contents>(restored);
+    std::error_code const error = write_file_with(
+        files, store_file, [&values](piece_sink const& sink) { return backup::write_ini(values, sink); },
+        file_use::app_data);
     files.close(lock);
     if (error) {
         streams.err << "corelyn: cannot replace " << named(store_file.string()) << ": " << error.message()
@@ -212,9 +219,12 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
         streams.err << "corelyn: cannot read " << named(store_file.string()) << ": " << error << '\n';
         return 1;
     }
-    backup::exported const found = backup::export_of(export_kind_of(command), *document);
+    backup::found const found = backup::find(*document);
     streams.err << backup::left_out_report(found.left_out);
-    return write_output(files, store_file, file, found.text, streams);
+    auto const produce = [command, &found](piece_sink const& sink) {
+        return backup::write_export(export_kind_of(command), found, sink);
+    };
+    return write_output(files, store_file, file, produce, streams);
 }
 
 }  // namespace corelyn

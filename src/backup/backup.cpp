@@ -2,9 +2,10 @@
 #include "backup/backup.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,10 @@ namespace {
 // something. (Asking it to refuse such a text would throw, which the browser's build cannot catch.)
 bool is_json_text(std::string_view text)
 {
+    // Every ASCII text is one; a date the app wrote is ASCII.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return true;
+    }
     nlohmann::json const value = std::string(text);
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) ==
            value.dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore);
@@ -45,20 +50,11 @@ std::optional<double> day_of_key(std::string_view key, std::string& reason)
     return day;
 }
 
-// Numbers that are whole go into the backup as JSON integers: the same value, and easier to read.
-nlohmann::ordered_json number(double value)
-{
-    if (value == std::floor(value) && std::fabs(value) <= max_day_number) {
-        return static_cast<std::int64_t>(value);
-    }
-    return value;
-}
-
 }  // namespace
 
-collected collect(ini_document const& document)
+found find(ini_document const& document)
 {
-    collected result;
+    found result;
     auto leave_out = [&result](std::string_view section, std::string_view key, std::string reason) {
         result.left_out.push_back({std::string(section), std::string(key), std::move(reason)});
     };
@@ -75,106 +71,268 @@ collected collect(ini_document const& document)
         } else if (single.member == &contents::progress && !is_valid_code(*value)) {
             leave_out(single.section, single.key, format_real(*value) + " is not a progress code");
         } else {
-            result.values.*single.member = value;
+            result.singles.*single.member = value;
         }
     }
 
-    // Keyed by day so that the two sections meet in one ascending list.
-    std::map<double, day_entry> days;
-    std::vector<ini_section> const sections = document.sections();
+    // A day's key is the only one of its number in a section, so each section lists a day once.
     auto each_day = [&](std::string_view section_name, auto&& take) {
-        auto const section =
-            std::find_if(sections.begin(), sections.end(),
-                         [section_name](ini_section const& s) { return s.name == section_name; });
-        if (section == sections.end()) {
-            return;
-        }
-        for (ini_entry const& entry : section->entries) {
+        document.each_entry(section_name, [&](ini_entry const& entry) {
             std::string reason;
             if (std::optional<double> const day = day_of_key(entry.key, reason)) {
-                take(days.try_emplace(*day, day_entry{*day, {}, {}}).first->second, entry);
+                take(*day, entry);
             } else {
                 leave_out(section_name, entry.key, std::move(reason));
             }
-        }
+        });
     };
-    each_day(keys::date.section, [&](day_entry& day, ini_entry const& entry) {
+    each_day(keys::date.section, [&](double day, ini_entry const& entry) {
         if (!is_json_text(entry.value)) {
             leave_out(keys::date.section, entry.key, "is not UTF-8 text");
         } else if (auto const fault = text_fault(entry.value)) {
             leave_out(keys::date.section, entry.key, "the date " + *fault);
         } else {
-            day.date = std::string(entry.value);
+            result.dates.emplace_back(day, entry.value);
         }
     });
-    each_day(keys::dailytotal.section, [&](day_entry& day, ini_entry const& entry) {
+    each_day(keys::dailytotal.section, [&](double day, ini_entry const& entry) {
         if (std::optional<double> const value = parse_real(entry.value)) {
-            day.dailytotal = value;
+            result.dailytotals.emplace_back(day, *value);
         } else {
             leave_out(keys::dailytotal.section, entry.key,
                       in_quotes(entry.value) + " is not a number, so it reads as 0");
         }
     });
 
-    for (auto& [number, day] : days) {
-        if (!day.date && !day.dailytotal) {
-            continue;  // every value under this day was left out above
+    // The app writes its days in order, so the sorting is mostly a check.
+    auto const sort_by_day = [](auto& list) {
+        auto const by_day = [](auto const& x, auto const& y) { return x.first < y.first; };
+        if (!std::is_sorted(list.begin(), list.end(), by_day)) {
+            std::sort(list.begin(), list.end(), by_day);
         }
-        if (result.values.days.size() == max_days) {
-            leave_out(keys::date.section, day_key(number),
+    };
+    sort_by_day(result.dates);
+    sort_by_day(result.dailytotals);
+
+    // Only the first max_days days are kept; the entries of any later day are named.
+    std::size_t kept_days = 0;
+    std::optional<double> first_beyond;
+    result.each_day([&](day_view const& day) {
+        if (kept_days == max_days) {
+            first_beyond = first_beyond.value_or(day.day);
+            leave_out(keys::date.section, day_key(day.day),
                       "lies beyond the " + std::to_string(max_days) + " days a backup holds");
-            continue;
+            return;
         }
-        result.values.days.push_back(std::move(day));
+        ++kept_days;
+    });
+    if (first_beyond) {
+        auto const beyond = [&first_beyond](auto const& entry) { return entry.first >= *first_beyond; };
+        std::erase_if(result.dates, beyond);
+        std::erase_if(result.dailytotals, beyond);
     }
     return result;
 }
 
-std::string to_json(contents const& values)
+collected collect(ini_document const& document)
 {
-    nlohmann::ordered_json document;
-    document["format"] = format_name;
-    document["version"] = format_version;
-    for (single_value const& single : singles) {
-        if (std::optional<double> const value = values.*single.member) {
-            document[std::string(single.field)] = number(*value);
-        }
-    }
-    nlohmann::ordered_json days = nlohmann::ordered_json::array();
+    found const view = find(document);
+    collected result;
+    result.values = view.singles;
+    view.each_day([&result](day_view const& day) {
+        result.values.days.push_back(
+            {day.day, day.date ? std::optional<std::string>(*day.date) : std::nullopt, day.dailytotal});
+    });
+    result.left_out = view.left_out;
+    return result;
+}
+
+found view_of(contents const& values)
+{
+    found result;
+    result.singles = values;
+    result.singles.days.clear();
     for (day_entry const& day : values.days) {
-        nlohmann::ordered_json entry;
-        entry[day_field] = number(day.day);
         if (day.date) {
-            entry[date_field] = *day.date;
+            result.dates.emplace_back(day.day, *day.date);
         }
         if (day.dailytotal) {
-            entry[dailytotal_field] = number(*day.dailytotal);
+            result.dailytotals.emplace_back(day.day, *day.dailytotal);
         }
-        days.push_back(std::move(entry));
     }
-    document[days_field] = std::move(days);
-    return document.dump(2) + '\n';
+    return result;
+}
+
+namespace {
+
+// Writes the backup as the JSON library prints a document with an indent of two, without holding
+// the document: numbers as number() makes them, texts escaped as the library escapes them.
+class json_writer {
+public:
+    explicit json_writer(piece_sink const& sink) : sink_(sink) { buffer_.reserve(buffer_size + 256); }
+
+    json_writer& put(std::string_view text)
+    {
+        buffer_ += text;
+        if (buffer_.size() >= buffer_size) {
+            flush();
+        }
+        return *this;
+    }
+    json_writer& put_number(double value)
+    {
+        if (value == std::floor(value) && std::fabs(value) <= max_day_number) {
+            return put(std::to_string(static_cast<std::int64_t>(value)));
+        }
+        return put(nlohmann::ordered_json(value).dump());
+    }
+    json_writer& put_text(std::string_view text)
+    {
+        // What is not ASCII the library writes itself, as it checked it.
+        if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            return put(nlohmann::ordered_json(std::string(text)).dump());
+        }
+        buffer_ += '"';
+        for (char const c : text) {
+            auto const byte = static_cast<unsigned char>(c);
+            switch (c) {
+                case '"': buffer_ += "\\\""; break;
+                case '\\': buffer_ += "\\\\"; break;
+                case '\b': buffer_ += "\\b"; break;
+                case '\f': buffer_ += "\\f"; break;
+                case '\n': buffer_ += "\\n"; break;
+                case '\r': buffer_ += "\\r"; break;
+                case '\t': buffer_ += "\\t"; break;
+                default:
+                    if (byte < 0x20) {
+                        std::array<char, 8> escape{};
+                        std::snprintf(escape.data(), escape.size(), "\\u%04x", byte);
+                        buffer_ += escape.data();
+                    } else {
+                        buffer_ += c;
+                    }
+            }
+        }
+        return put("\"");
+    }
+    // Hands over what is left; returns whether the sink took everything.
+    bool finish()
+    {
+        flush();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t buffer_size = 1 << 16;
+
+    void flush()
+    {
+        if (ok_ && !buffer_.empty()) {
+            ok_ = sink_(buffer_);
+        }
+        buffer_.clear();
+    }
+
+    piece_sink const& sink_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+bool write_json(found const& values, piece_sink const& sink)
+{
+    json_writer out(sink);
+    out.put("{\n  \"format\": ").put_text(format_name).put(",\n  \"version\": ").put_number(format_version);
+    for (single_value const& single : singles) {
+        if (std::optional<double> const value = values.singles.*single.member) {
+            out.put(",\n  ").put_text(single.field).put(": ").put_number(*value);
+        }
+    }
+    out.put(",\n  ").put_text(days_field).put(": [");
+    bool first = true;
+    values.each_day([&](day_view const& day) {
+        out.put(first ? "\n    {\n      " : ",\n    {\n      ");
+        first = false;
+        out.put_text(day_field).put(": ").put_number(day.day);
+        if (day.date) {
+            out.put(",\n      ").put_text(date_field).put(": ").put_text(*day.date);
+        }
+        if (day.dailytotal) {
+            out.put(",\n      ").put_text(dailytotal_field).put(": ").put_number(*day.dailytotal);
+        }
+        out.put("\n    }");
+    });
+    out.put(first ? "]\n}\n" : "\n  ]\n}\n");
+    return out.finish();
+}
+
+std::string to_json(contents const& values)
+{
+    std::string text;
+    write_json(view_of(values), [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+bool write_ini(contents const& values, piece_sink const& sink)
+{
+    constexpr std::size_t piece_size = 1 << 16;
+    std::string text;
+    bool taken = true;
+    bool first_section = true;
+    // A section is written only where it has an entry, after a blank line unless it comes first.
+    auto const section = [&](std::string_view name, auto const& entries) {
+        bool opened = false;
+        entries([&](std::string_view key, std::string_view value, bool quoted) {
+            if (!opened) {
+                text += first_section ? "[" : "\n[";
+                text += name;
+                text += "]\n";
+                opened = true;
+                first_section = false;
+            }
+            append_ini_entry(text, key, value, quoted);
+            if (text.size() >= piece_size) {
+                taken = taken && sink(text);
+                text.clear();
+            }
+        });
+    };
+    section(keys::progress.section, [&](auto const& put) {
+        for (single_value const& single : singles) {
+            if (std::optional<double> const value = values.*single.member) {
+                put(single.key, format_real(*value), false);
+            }
+        }
+    });
+    section(keys::date.section, [&](auto const& put) {
+        for (day_entry const& day : values.days) {
+            if (day.date) {
+                put(day_key(day.day), *day.date, true);
+            }
+        }
+    });
+    section(keys::dailytotal.section, [&](auto const& put) {
+        for (day_entry const& day : values.days) {
+            if (day.dailytotal) {
+                put(day_key(day.day), format_real(*day.dailytotal), false);
+            }
+        }
+    });
+    return taken && sink(text);
 }
 
 std::string to_ini(contents const& values)
 {
-    ini_document document;
-    for (single_value const& single : singles) {
-        if (std::optional<double> const value = values.*single.member) {
-            document.set(single.section, single.key, format_real(*value), false);
-        }
-    }
-    for (day_entry const& day : values.days) {
-        if (day.date) {
-            document.set(keys::date.section, day_key(day.day), *day.date, true);
-        }
-    }
-    for (day_entry const& day : values.days) {
-        if (day.dailytotal) {
-            document.set(keys::dailytotal.section, day_key(day.day), format_real(*day.dailytotal), false);
-        }
-    }
-    return format_ini(document);
+    std::string text;
+    write_ini(values, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
 }
 
 }  // namespace corelyn::backup

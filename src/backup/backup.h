@@ -5,8 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include "store/file_replace.h"
 
 namespace corelyn {
 
@@ -59,14 +62,58 @@ struct collected {
     std::vector<omitted> left_out;
 };
 
+// A training day's entries, the date a view into the text that holds it.
+struct day_view {
+    double day = 0;
+    std::optional<std::string_view> date;
+    std::optional<double> dailytotal;
+};
+
+// What a store holds, its texts views into the document or the contents it was found in, which
+// must outlive it: the single values, and each day's entries by section, ascending by day, no day
+// twice, together on at most max_days days.
+struct found {
+    contents singles;  // its days stay empty
+    std::vector<std::pair<double, std::string_view>> dates;
+    std::vector<std::pair<double, double>> dailytotals;
+    std::vector<omitted> left_out;
+
+    // Calls visit(day_view) for every day with an entry, ascending.
+    template <class Visit>
+    void each_day(Visit const& visit) const
+    {
+        auto date = dates.begin();
+        auto sum = dailytotals.begin();
+        while (date != dates.end() || sum != dailytotals.end()) {
+            bool const take_date = date != dates.end() && (sum == dailytotals.end() || date->first <= sum->first);
+            bool const take_sum = sum != dailytotals.end() && (date == dates.end() || sum->first <= date->first);
+            day_view v;
+            v.day = take_date ? date->first : sum->first;
+            if (take_date) {
+                v.date = (date++)->second;
+            }
+            if (take_sum) {
+                v.dailytotal = (sum++)->second;
+            }
+            visit(v);
+        }
+    }
+};
+
 // What the store's document holds. Day entries are taken under every key that the app reads for a
 // day 0 or later: the key's number written as day_key writes it. Keys the app never reads as such
 // ("03", "1.5", "x") and negative ones (no training day is numbered below 0) are left out and named,
 // as are values that read as their default anyway (a "Total" that is not a number) and values a
 // restore would refuse (a "Progress" that is no progress code), so every export restores.
+found find(ini_document const& document);
+// The same, with its own copies of the texts.
 collected collect(ini_document const& document);
+// The contents as find gives them, viewing values.
+found view_of(contents const& values);
 
-// The document that collect's values give back: the backup's "format", "version" and values.
+// The document that collect's values give back: the backup's "format", "version" and values,
+// handed to sink piece by piece; returns whether the sink took every piece.
+bool write_json(found const& values, piece_sink const& sink);
 std::string to_json(contents const& values);
 
 // What is wrong with a backup: where (1-based line, and a field such as "days[3].date") and why.
@@ -80,7 +127,9 @@ struct problem {
 // Checks the whole document and returns its values, or the first thing wrong with it.
 std::variant<contents, problem> from_json(std::string_view text);
 
-// The save file that holds exactly these values, laid out as the app writes it.
+// The save file that holds exactly these values, laid out as the app writes it, handed to sink
+// piece by piece; returns whether the sink took every piece.
+bool write_ini(contents const& values, piece_sink const& sink);
 std::string to_ini(contents const& values);
 
 }  // namespace backup

@@ -20,9 +20,14 @@
 namespace corelyn::backup {
 namespace {
 
+constexpr std::int64_t exact_whole = std::int64_t{1} << 53;
+
 // The exact decimal digits of a whole number.
 std::string exact_text(double whole)
 {
+    if (std::fabs(whole) <= static_cast<double>(exact_whole)) {
+        return std::to_string(static_cast<std::int64_t>(whole));
+    }
     // Printed without a fraction, a whole number comes out exactly; 309 digits hold the largest.
     std::array<char, 320> buffer{};
     int const length = std::snprintf(buffer.data(), buffer.size(), "%.0f", whole);
@@ -124,8 +129,8 @@ public:
     reference operator*() const { return *at_; }
     tracking_iterator& operator++()
     {
-        ++at_;
-        *furthest_ = std::max(*furthest_, at_);
+        // The parser only ever reads on, so where this iterator stands is how far it has read.
+        *furthest_ = ++at_;
         return *this;
     }
     tracking_iterator operator++(int)
@@ -157,21 +162,27 @@ public:
         if (!parsed || found_) {
             return found_.value_or(problem{1, {}, "is not a backup"});
         }
-        std::sort(values_.days.begin(), values_.days.end(),
-                  [](day_entry const& a, day_entry const& b) { return a.day < b.day; });
+        auto const by_day = [](day_entry const& a, day_entry const& b) { return a.day < b.day; };
+        if (!std::is_sorted(values_.days.begin(), values_.days.end(), by_day)) {
+            std::sort(values_.days.begin(), values_.days.end(), by_day);
+        }
         return std::move(values_);
     }
 
     // The parser's events.
     bool null() { return value(std::nullopt, nullptr, false); }
     bool boolean(bool) { return value(std::nullopt, nullptr, false); }
+    // Up to 2^53 a real number holds every whole number, so only larger ones need their digits
+    // checked; a backup's days and counts are all far smaller.
     bool number_integer(json::number_integer_t n)
     {
-        return value(static_cast<double>(n), nullptr, true, std::to_string(n));
+        bool const exact = n >= -exact_whole && n <= exact_whole;
+        return value(static_cast<double>(n), nullptr, true, exact ? std::string() : std::to_string(n));
     }
     bool number_unsigned(json::number_unsigned_t n)
     {
-        return value(static_cast<double>(n), nullptr, true, std::to_string(n));
+        bool const exact = n <= static_cast<json::number_unsigned_t>(exact_whole);
+        return value(static_cast<double>(n), nullptr, true, exact ? std::string() : std::to_string(n));
     }
     bool number_float(json::number_float_t n, json::string_t const& literal)
     {
@@ -222,7 +233,7 @@ public:
             if ((day_seen_ & 1u) == 0) {
                 return fail(day_path(), "has no day");
             }
-            if (!days_seen_.insert(day_.day).second) {
+            if (!first_time(day_.day)) {
                 return fail(day_path() + "." + std::string(day_field),
                             "day " + shown_number(day_.day) + " appears twice");
             }
@@ -320,6 +331,20 @@ private:
         return false;
     }
 
+    // Whether no day before was this one. A backup lists its days in order, and while they come in
+    // order a day past the last one is new; only a list out of order needs a set of them all.
+    bool first_time(double day)
+    {
+        if (days_seen_.empty() && (days_in_order_.empty() || day > days_in_order_.back())) {
+            days_in_order_.push_back(day);
+            return true;
+        }
+        if (days_seen_.empty()) {
+            days_seen_.insert(days_in_order_.begin(), days_in_order_.end());
+        }
+        return days_seen_.insert(day).second;
+    }
+
     [[nodiscard]] std::string day_path() const
     {
         return std::string(days_field) + "[" + std::to_string(days_read_) + "]";
@@ -346,7 +371,7 @@ private:
     }
 
     // A value of any kind: a number (with its text as the document writes it), a text (text set) or
-    // anything else (neither).
+    // anything else (neither). A number without its literal is one known to be held exactly.
     bool value(std::optional<double> number, std::string const* text, bool after_number,
                std::string_view literal = {})
     {
@@ -357,7 +382,7 @@ private:
         if (place_ == place::days || place_ == place::before || !fits) {
             return wrong_kind(after_number);
         }
-        if (number && !holds_exactly(literal, *number)) {
+        if (number && !literal.empty() && !holds_exactly(literal, *number)) {
             constexpr std::size_t shown = 40;
             std::string const cut =
                 std::string(literal.substr(0, shown)) + (literal.size() > shown ? "..." : "");
@@ -419,6 +444,7 @@ private:
     std::uint32_t day_seen_ = 0;
     day_entry day_;
     std::size_t days_read_ = 0;  // days of the list read to their end, so the index of the next
+    std::vector<double> days_in_order_;
     std::unordered_set<double> days_seen_;
     contents values_;
     std::optional<problem> found_;

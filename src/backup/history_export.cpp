@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -17,33 +17,55 @@
 
 namespace corelyn::history {
 
-std::vector<row> rows(backup::contents const& values)
+namespace {
+
+// Calls visit(row) for every row in order, without its level: the days from 0 below "Day" (up to
+// the most days a backup holds) met with the days that have entries, both ascending.
+template <class Visit>
+void each_row(backup::found const& values, Visit const& visit)
 {
-    std::map<double, row> by_day;
-    double const count = values.day.value_or(keys::day.fallback);
-    for (std::size_t day = 0; static_cast<double>(day) < count && day < backup::max_days; ++day) {
-        by_day[static_cast<double>(day)].day = static_cast<double>(day);
-    }
-    for (backup::day_entry const& entry : values.days) {
-        row& r = by_day[entry.day];
-        r.day = entry.day;
-        r.date = entry.date;
-        r.situps = entry.dailytotal;
-    }
+    double const count = values.singles.day.value_or(keys::day.fallback);
+    std::size_t next = 0;  // the next day of the count not yet visited
+    auto const counted = [count](std::size_t day) {
+        return static_cast<double>(day) < count && day < backup::max_days;
+    };
+    auto const visit_counted_below = [&](double day) {
+        for (; counted(next) && static_cast<double>(next) < day; ++next) {
+            visit(row{static_cast<double>(next), std::nullopt, std::nullopt, 0});
+        }
+    };
+    values.each_day([&](backup::day_view const& day) {
+        visit_counted_below(day.day);
+        if (counted(next) && static_cast<double>(next) == day.day) {
+            ++next;
+        }
+        visit(row{day.day, day.date ? std::optional<std::string>(*day.date) : std::nullopt, day.dailytotal, 0});
+    });
+    visit_counted_below(std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<row> rows_with_levels(backup::found const& values)
+{
     std::vector<row> result;
-    result.reserve(by_day.size());
     std::vector<std::optional<double>> sums;
-    sums.reserve(by_day.size());
-    for (auto& [day, r] : by_day) {
+    each_row(values, [&](row const& r) {
         sums.push_back(r.situps);
-        result.push_back(std::move(r));
-    }
-    std::vector<int> const levels = infer_levels(sums, values.progress);
+        result.push_back(r);
+    });
+    std::vector<int> const levels = infer_levels(sums, values.singles.progress);
     for (std::size_t i = 0; i < result.size(); ++i) {
         result[i].level = levels[i];
     }
     return result;
 }
+
+}  // namespace
+
+std::vector<row> rows(backup::contents const& values) { return rows_with_levels(backup::view_of(values)); }
 
 namespace {
 
@@ -107,20 +129,46 @@ std::string shown_date(std::optional<std::string> const& date)
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view csv_heading = "day,date,sit-ups\r\n";
+
+void append_csv_row(std::string& text, row const& r)
+{
+    text += format_real(r.day + 1);
+    text += ',';
+    text += csv_text(shown_date(r.date));
+    text += ',';
+    if (r.situps) {
+        text += format_real(*r.situps);
+    }
+    text += "\r\n";
+}
+
+}  // namespace
+
 std::string to_csv(std::vector<row> const& rows)
 {
-    std::string text = "day,date,sit-ups\r\n";
+    std::string text(csv_heading);
     for (row const& r : rows) {
-        text += format_real(r.day + 1);
-        text += ',';
-        text += csv_text(shown_date(r.date));
-        text += ',';
-        if (r.situps) {
-            text += format_real(*r.situps);
-        }
-        text += "\r\n";
+        append_csv_row(text, r);
     }
     return text;
+}
+
+bool write_csv(backup::found const& values, piece_sink const& sink)
+{
+    constexpr std::size_t piece_size = 1 << 16;
+    std::string text(csv_heading);
+    bool taken = true;
+    each_row(values, [&](row const& r) {
+        append_csv_row(text, r);
+        if (text.size() >= piece_size) {
+            taken = taken && sink(text);
+            text.clear();
+        }
+    });
+    return taken && sink(text);
 }
 
 namespace {
@@ -205,11 +253,34 @@ std::string xml_text(std::string_view text)
 // which has no decimal text; it shows as infinity.
 std::string count_text(double count) { return std::isfinite(count) ? format_real(count) : "\u221E"; }
 
-std::string px(double value)
+// A coordinate with one decimal, as printf's "%.1f" writes it. The chart writes several a bar, so
+// the tenths are counted whole where that cannot round otherwise than printf; a value next to a
+// half tenth, or a large one, goes through printf.
+void append_px(std::string& out, double value)
 {
+    double const tenths = value * 10;
+    double const fraction = tenths - std::floor(tenths);
+    if (std::fabs(tenths) < 1e15 && std::fabs(fraction - 0.5) > 1e-6) {
+        auto const whole = static_cast<long long>(std::nearbyint(tenths));
+        long long const magnitude = whole < 0 ? -whole : whole;
+        if (whole < 0 || (whole == 0 && std::signbit(value))) {
+            out += '-';
+        }
+        out += std::to_string(magnitude / 10);
+        out += '.';
+        out += static_cast<char>('0' + magnitude % 10);
+        return;
+    }
     std::array<char, 32> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%.1f", value);
-    return buffer.data();
+    out += buffer.data();
+}
+
+std::string px(double value)
+{
+    std::string out;
+    append_px(out, value);
+    return out;
 }
 
 // The smallest of 1, 2 and 5 times a power of ten that is at least value.
@@ -233,8 +304,13 @@ constexpr std::string_view font = "font-family=\"DejaVu Sans, Verdana, sans-seri
 
 }  // namespace
 
-std::string to_svg(std::vector<row> const& rows)
+namespace {
+
+// The chart, handed to sink a piece at a time.
+bool write_svg_rows(std::vector<row> const& rows, piece_sink const& sink)
 {
+    constexpr std::size_t piece_size = 1 << 16;
+    bool taken = true;
     // Bars get narrower as the history grows, down to two pixels a day, so a long history widens
     // the picture instead of vanishing into hairlines.
     double const count = static_cast<double>(rows.size());
@@ -324,6 +400,9 @@ std::string to_svg(std::vector<row> const& rows)
     }
 
     double const bar_width = std::max(1.0, step * 0.7);
+    std::string const width_text = px(bar_width);
+    std::string const corner_text = px(std::min(3.0, bar_width / 4));
+    std::string tip;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         row const& r = rows[i];
         if (!r.situps || *r.situps <= 0) {
@@ -331,18 +410,57 @@ std::string to_svg(std::vector<row> const& rows)
         }
         double const bar_height = std::min(*r.situps, scale_top) / scale_top * plot_height;
         double const x = first_x + static_cast<double>(i) * step + (step - bar_width) / 2;
-        std::string tip = "Day " + format_real(r.day + 1);
+        tip = "Day ";
+        tip += format_real(r.day + 1);
         if (std::string const date = shown_date(r.date); !date.empty()) {
-            tip += ", " + date;
+            tip += ", ";
+            tip += date;
         }
-        tip += ": " + format_real(*r.situps) + " sit-ups, level " + std::to_string(r.level);
+        tip += ": ";
+        tip += format_real(*r.situps);
+        tip += " sit-ups, level ";
+        tip += std::to_string(r.level);
         auto const colour = level_colours[static_cast<std::size_t>(std::clamp(r.level, 1, 8) - 1)];
-        svg += "<rect x=\"" + px(x) + "\" y=\"" + px(base - bar_height) + "\" width=\"" + px(bar_width) +
-               "\" height=\"" + px(bar_height) + "\" rx=\"" + px(std::min(3.0, bar_width / 4)) +
-               "\" fill=\"" + std::string(colour) + "\"><title>" + xml_text(tip) + "</title></rect>\n";
+        svg += "<rect x=\"";
+        append_px(svg, x);
+        svg += "\" y=\"";
+        append_px(svg, base - bar_height);
+        svg += "\" width=\"";
+        svg += width_text;
+        svg += "\" height=\"";
+        append_px(svg, bar_height);
+        svg += "\" rx=\"";
+        svg += corner_text;
+        svg += "\" fill=\"";
+        svg += colour;
+        svg += "\"><title>";
+        svg += xml_text(tip);
+        svg += "</title></rect>\n";
+        if (svg.size() >= piece_size) {
+            taken = taken && sink(svg);
+            svg.clear();
+        }
     }
     svg += "</svg>\n";
+    return taken && sink(svg);
+}
+
+}  // namespace
+
+std::string to_svg(std::vector<row> const& rows)
+{
+    std::string svg;
+    write_svg_rows(rows, [&svg](std::string_view piece) {
+        svg += piece;
+        return true;
+    });
     return svg;
+}
+
+
+bool write_svg(backup::found const& values, piece_sink const& sink)
+{
+    return write_svg_rows(rows_with_levels(values), sink);
 }
 
 }  // namespace corelyn::history

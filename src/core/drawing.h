@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/enum_table.h"
+#include "core/geometry.h"
 
 namespace corelyn {
 
@@ -142,6 +143,13 @@ static_assert(covers_in_order<image>(image_table), "image_table has one row per 
 static_assert(every_image_has_a_frame_and_a_size(), "every image has at least one frame and a size");
 
 constexpr image_info const& info(image id) { return image_table[static_cast<std::size_t>(id)]; }
+
+// The canvas area an image covers, drawn centred on at at its size.
+constexpr rect image_area(image id, point at)
+{
+    image_info const& art = info(id);
+    return rect_at(at.x - art.width / 2, at.y - art.height / 2, art.width, art.height);
+}
 
 // The four fonts; traces and dumps give each by its number, 0 to 3 in this order.
 enum class font { numbers, title, label, body, count };

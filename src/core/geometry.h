@@ -1,6 +1,7 @@
 // Places and areas of the canvas in whole canvas units: points, ranges and the one rectangle type.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 
 namespace corelyn {
@@ -54,6 +55,25 @@ struct rect {
 constexpr rect rect_at(int left, int top, int width, int height)
 {
     return {{left, left + width - 1}, {top, top + height - 1}};
+}
+
+// A bounded rectangle with its edges moved in by the given units on every side (out where negative).
+constexpr rect inset(rect r, int by)
+{
+    return {{r.x.first + by, r.x.last - by}, {r.y.first + by, r.y.last - by}};
+}
+
+// A rectangle moved by (dx, dy).
+constexpr rect moved(rect r, int dx, int dy)
+{
+    return {{r.x.first + dx, r.x.last + dx}, {r.y.first + dy, r.y.last + dy}};
+}
+
+// The smallest rectangle that holds both.
+constexpr rect united(rect a, rect b)
+{
+    return {{std::min(a.x.first, b.x.first), std::max(a.x.last, b.x.last)},
+            {std::min(a.y.first, b.y.first), std::max(a.y.last, b.y.last)}};
 }
 
 }  // namespace corelyn

@@ -2,6 +2,7 @@
 // which every standard library has, also those without floating-point to_chars and from_chars.
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -111,25 +112,49 @@ std::optional<decimal> next_away_from_zero(decimal d)
     return std::nullopt;
 }
 
-// The fewest significant digits that read back as value and, of those, the nearest to it. The
-// nearest decimal of a length is the correctly rounded one; where it misses (at a power of two,
-// whose lower neighbour lies twice as close as its upper one) the next one away from zero may hit.
+// Writes the nearest decimal of precision significant digits into text and says whether it
+// reads back as value.
+bool nearest_reads_back(double value, int precision, std::array<char, 40>& text)
+{
+    std::snprintf(text.data(), text.size(), "%.*e", precision - 1, value);
+    return std::strtod(text.data(), nullptr) == value;
+}
+
+// The fewest significant digits that read back as value and, of those, the nearest to it.
+// Seventeen always read back. The reals that read back as value lie as far on either side of it,
+// but for a power of two, whose lower neighbour lies twice as close as its upper one. Elsewhere
+// the nearest decimal of a length reads back from some length on, and every longer one does too,
+// so that length is found by halving; at a power of two the lengths are tried in turn, and where
+// the nearest decimal misses, the next one away from zero may hit.
 decimal shortest_digits(double value)
 {
     bool const negative = value < 0;
     std::array<char, 40> text{};
-    // Seventeen significant digits always read back.
-    for (int precision = 1;; ++precision) {
-        std::snprintf(text.data(), text.size(), "%.*e", precision - 1, value);
-        decimal const nearest = digits_of(text.data());
-        if (precision == 17 || reads_back(nearest, negative, value)) {
-            return nearest;
+    int exponent = 0;
+    int shortest = 1;
+    int longest = 17;
+    if (std::fabs(std::frexp(value, &exponent)) == 0.5) {
+        for (int precision = 1; precision < longest; ++precision) {
+            if (nearest_reads_back(value, precision, text)) {
+                return digits_of(text.data());
+            }
+            if (auto const beyond = next_away_from_zero(digits_of(text.data()));
+                beyond && reads_back(*beyond, negative, value)) {
+                return *beyond;
+            }
         }
-        if (auto const beyond = next_away_from_zero(nearest);
-            beyond && reads_back(*beyond, negative, value)) {
-            return *beyond;
+        shortest = longest;
+    }
+    while (shortest < longest) {
+        int const middle = (shortest + longest) / 2;
+        if (nearest_reads_back(value, middle, text)) {
+            longest = middle;
+        } else {
+            shortest = middle + 1;
         }
     }
+    nearest_reads_back(value, shortest, text);
+    return digits_of(text.data());
 }
 
 }  // namespace
@@ -149,6 +174,17 @@ std::optional<double> parse_real(std::string_view text)
     bool nonzero = false;
     if (!is_decimal(text, nonzero)) {
         return std::nullopt;
+    }
+    // Day keys and sums are whole numbers of a few digits, which are their own exact value; the
+    // store holds hundreds of thousands of them.
+    bool const negative = text.front() == '-';
+    std::string_view const digits = text.substr(negative ? 1 : 0);
+    if (digits.size() <= 15 && std::all_of(digits.begin(), digits.end(), is_digit)) {
+        double whole = 0;
+        for (char const c : digits) {
+            whole = whole * 10 + (c - '0');
+        }
+        return negative ? -whole : whole;
     }
     std::string const terminated(text);
     double const value = std::strtod(terminated.c_str(), nullptr);

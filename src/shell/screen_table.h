@@ -43,13 +43,6 @@ void an_armed_band_on_a_screen_without_arming();
 void a_screen_armed_but_no_band_waits_for_it();
 }  // namespace table_fault
 
-// The canvas area an image covers, drawn centred on at at its size.
-constexpr rect image_area(image id, point at)
-{
-    image_info const& art = info(id);
-    return rect_at(at.x - art.width / 2, at.y - art.height / 2, art.width, art.height);
-}
-
 // A row as the keyboard's focus sees it: the part of its band that lies on the canvas, where a
 // press can land, and its image where it has one.
 template <class Action>

@@ -378,14 +378,21 @@ destination destination_of(file_system& files, std::filesystem::path const& path
     return {{}, false, std::make_error_code(std::errc::too_many_symbolic_link_levels)};
 }
 
-std::error_code write_in_place(file_system& files, std::filesystem::path const& path,
-                               std::string_view contents)
+using producer = std::function<bool(piece_sink const&)>;
+
+// Hands what produce makes to the open file; false once a piece could not be written (errno says why).
+bool write_produced(file_system& files, int descriptor, producer const& produce)
+{
+    return produce([&files, descriptor](std::string_view piece) { return write_all(files, descriptor, piece); });
+}
+
+std::error_code write_in_place(file_system& files, std::filesystem::path const& path, producer const& produce)
 {
     file_handle handle(files, files.open_in_place(path));
     if (!handle.is_open()) {
         return last_error();
     }
-    if (!write_all(files, handle.get(), contents)) {
+    if (!write_produced(files, handle.get(), produce)) {
         return last_error();
     }
     std::optional<file_stamp> const stamp = files.stat_open(handle.get());
@@ -400,7 +407,7 @@ std::error_code write_in_place(file_system& files, std::filesystem::path const& 
 }
 
 std::error_code replace_crash_safely(file_system& files, std::filesystem::path const& path,
-                                     std::string_view contents, file_use use)
+                                     producer const& produce, file_use use)
 {
     std::optional<file_stamp> const old = files.stat(path);
     if (!old) {
@@ -422,7 +429,7 @@ std::error_code replace_crash_safely(file_system& files, std::filesystem::path c
             // Private and still readable by its owner whatever the umask.
             files.set_permissions(handle.get(), 0600);
         }
-        if (!write_all(files, handle.get(), contents)) {
+        if (!write_produced(files, handle.get(), produce)) {
             error = last_error();
         } else if (files.sync(handle.get()) != 0) {
             error = last_error();
@@ -458,6 +465,12 @@ std::optional<std::filesystem::path> linked_file(file_system& files, std::filesy
 std::error_code write_file(file_system& files, std::filesystem::path const& path, std::string_view contents,
                            file_use use)
 {
+    return write_file_with(files, path, [contents](piece_sink const& sink) { return sink(contents); }, use);
+}
+
+std::error_code write_file_with(file_system& files, std::filesystem::path const& path,
+                                std::function<bool(piece_sink const&)> const& produce, file_use use)
+{
     destination const found = destination_of(files, path);
     if (found.error) {
         return found.error;
@@ -467,9 +480,9 @@ std::error_code write_file(file_system& files, std::filesystem::path const& path
             // Whatever is in the app's file's place is not the app's, so it is left alone.
             return std::make_error_code(std::errc::file_exists);
         }
-        return write_in_place(files, found.file, contents);
+        return write_in_place(files, found.file, produce);
     }
-    return replace_crash_safely(files, found.file, contents, use);
+    return replace_crash_safely(files, found.file, produce, use);
 }
 
 bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents)

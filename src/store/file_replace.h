@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,6 +130,14 @@ enum class file_use {
 // file at once: each replace is whole, and the last rename wins. Returns the first failure.
 std::error_code write_file(file_system& files, std::filesystem::path const& path, std::string_view contents,
                            file_use use);
+
+// Takes the pieces of a file's contents as a writer hands them over; returns false once a piece
+// could not be written, and the writer then gives up.
+using piece_sink = std::function<bool(std::string_view piece)>;
+// write_file with the contents handed over piece by piece, so that a long file is never held
+// whole: produce writes them to the sink it is given and returns whether it handed over all.
+std::error_code write_file_with(file_system& files, std::filesystem::path const& path,
+                                std::function<bool(piece_sink const&)> const& produce, file_use use);
 
 // write_file for the app's own files: whether every step succeeded.
 bool replace_file(file_system& files, std::filesystem::path const& path, std::string_view contents);

@@ -212,6 +212,11 @@ void ini_document::fit()
     }
 }
 
+std::optional<std::uint32_t> ini_document::section_named(std::string_view name) const
+{
+    return find_section(name, keyed_hash(key_, section_salt, name));
+}
+
 std::optional<std::string_view> ini_document::find(std::string_view section, std::string_view key) const
 {
     std::optional<std::uint32_t> const s = find_section(section, keyed_hash(key_, section_salt, section));

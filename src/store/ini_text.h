@@ -42,6 +42,21 @@ public:
 
     // Every section in file order, those without entries too.
     [[nodiscard]] std::vector<ini_section> sections() const;
+    // Calls visit(entry) for every entry of one section in file order, copying nothing; the views
+    // last as long as those of find.
+    template <class Visit>
+    void each_entry(std::string_view section, Visit const& visit) const
+    {
+        std::optional<std::uint32_t> const s = section_named(section);
+        if (!s) {
+            return;
+        }
+        for (entry const& e : entries_) {
+            if (e.section == *s) {
+                visit(ini_entry{view(e.key), view(e.value), e.quoted != 0});
+            }
+        }
+    }
     [[nodiscard]] bool empty() const { return sections_.empty(); }
     void clear();
 
@@ -72,6 +87,7 @@ private:
     [[nodiscard]] std::uint64_t section_hash(std::uint32_t section) const;
     [[nodiscard]] std::uint64_t entry_hash(std::uint32_t item) const;
     [[nodiscard]] std::optional<std::uint32_t> find_section(std::string_view name, std::uint64_t hash) const;
+    [[nodiscard]] std::optional<std::uint32_t> section_named(std::string_view name) const;
     [[nodiscard]] std::optional<std::uint32_t> find_entry(std::uint32_t section, std::string_view key,
                                                           std::uint64_t hash) const;
     text_at add_text(std::string_view text, bool blank_controls);

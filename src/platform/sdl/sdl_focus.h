@@ -23,17 +23,17 @@ bool is_quit_key(SDL_Keycode code, Uint16 modifiers);
 
 // What a button shows on screen: its picture, or for a text link the texts that stand in its band,
 // with a margin, as the drawing places them.
-box face_of(painter const& p, draw_list const& drawing, focus_target const& button);
+rect face_of(painter const& p, draw_list const& drawing, focus_target const& button);
 
 // The ring around the focused button, a little outside its outline; corner_radius is the
 // outline's own, so the ring follows a pill or a rounded key alike. Dark on the light canvas and
 // cards; white on the advert's dark panel.
-void draw_focus_ring(painter& p, box outline, float corner_radius, SDL_Color tint = palette::slate);
+void draw_focus_ring(painter& p, rect outline, float corner_radius, SDL_Color tint = palette::slate);
 // Where the ring around a button's face draws.
-box focus_ring_extent(box outline);
+rect focus_ring_extent(rect outline);
 // A button while it shows pressed: darker, as if pushed into the page.
-void draw_pressed(painter& p, box outline, float corner_radius);
+void draw_pressed(painter& p, rect outline, float corner_radius);
 // The buttons of the screens are pills and discs: round ends as tall as the shorter side.
-float pill_radius(box outline);
+float pill_radius(rect outline);
 
 }  // namespace corelyn

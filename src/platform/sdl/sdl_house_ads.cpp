@@ -1,6 +1,7 @@
 // The house adverts' art, drawn with rounded shapes and the app's fonts in its teal and slate style.
 #include "platform/sdl/sdl_house_ads.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -16,52 +17,48 @@ constexpr SDL_Color card_border{0xE0, 0xDA, 0xD0, 0xFF};
 constexpr SDL_Color shadow{0x3A, 0x30, 0x28, 31};       // 12 % over whatever lies below
 constexpr SDL_Color faint_white{0xFF, 0xFF, 0xFF, 51};  // 20 %
 
-constexpr int title_font = 1;
-constexpr int label_font = 2;
-constexpr int body_font = 3;
-
 constexpr std::string_view star = "\u2605";
 constexpr std::string_view cross = "\u2715";
 
 // The close button is a disc in the middle of its box; the action a pill filling its box.
 constexpr int close_radius = 30;
 constexpr rect close_disc = rect_at(close_box.centre().x - close_radius, close_box.centre().y - close_radius,
-                                   2 * close_radius, 2 * close_radius);
+                                    2 * close_radius, 2 * close_radius);
 
 std::vector<focus_target> panel_buttons()
 {
     return {{close_box, close_disc, false}, {action_box, action_box, false}};
 }
 
-box inset(box b, float by) { return {b.x + by, b.y + by, b.w - 2.0F * by, b.h - 2.0F * by}; }
-
 // One line centred on (x, centre_y).
-void centred(painter& p, int font, SDL_Color tint, float x, float centre_y, std::string_view line)
+void centred(painter& p, font face, SDL_Color tint, int x, int centre_y, std::string_view line)
 {
-    p.text(font, tint, align::centre, x, centre_y - p.line_skip(font) / 2.0F, line);
+    p.text(face, tint, align::centre, static_cast<float>(x),
+           static_cast<float>(centre_y) - p.line_skip(face) / 2.0F, line);
 }
 
 // A card as the app's buttons have it: a soft shadow four units down, a border, then the body.
-void card(painter& p, box area, float radius, SDL_Color fill)
+void card(painter& p, rect area, float radius, SDL_Color fill)
 {
-    p.round_box({area.x, area.y + 4.0F, area.w, area.h}, radius, shadow);
+    p.round_box(moved(area, 0, 4), radius, shadow);
     p.round_box(area, radius, card_border);
-    p.round_box(inset(area, 2.0F), radius - 2.0F, fill);
+    p.round_box(inset(area, 2), radius - 2.0F, fill);
 }
 
-void circle(painter& p, float x, float y, float r, SDL_Color tint)
+void circle(painter& p, point centre, int r, SDL_Color tint)
 {
-    p.round_box({x - r, y - r, 2 * r, 2 * r}, r, tint);
+    p.round_box(rect_at(centre.x - r, centre.y - r, 2 * r, 2 * r), static_cast<float>(r), tint);
 }
 
-// The small tag that marks every advert as one.
-void advert_tag(painter& p, float x, float y, SDL_Color back, SDL_Color tint)
+// The small tag that marks every advert as one, its top left corner at the point.
+void advert_tag(painter& p, point at, SDL_Color back, SDL_Color tint)
 {
     constexpr std::string_view tag = "Advert";
-    float const w = p.measure(body_font, tag).width + 16.0F;
-    float const h = p.line_skip(body_font) + 4.0F;
-    p.round_box({x, y, w, h}, h / 2.0F, back);
-    centred(p, body_font, tint, x + w / 2.0F, y + h / 2.0F, tag);
+    rect const chip =
+        rect_at(at.x, at.y, static_cast<int>(std::lround(p.measure(font::body, tag).width)) + 16,
+                static_cast<int>(std::lround(p.line_skip(font::body))) + 4);
+    p.round_box(chip, static_cast<float>(chip.height()) / 2.0F, back);
+    centred(p, font::body, tint, chip.centre().x, chip.centre().y, tag);
 }
 
 }  // namespace
@@ -72,28 +69,27 @@ bool house_banner_overlay::showing() const
     return look.banner && !look.panel;
 }
 
-box house_banner_overlay::extent() const { return box_of(banner_box); }
+rect house_banner_overlay::extent() const { return banner_box; }
 
 void house_banner_overlay::draw(painter& p) const
 {
-    box const strip = inset(box_of(banner_box), 12.0F);
-    float const radius = strip.h / 2.0F;
-    card(p, strip, radius, palette::white);
+    rect const strip = inset(banner_box, 12);
+    int const radius = strip.height() / 2;
+    card(p, strip, static_cast<float>(radius), palette::white);
 
-    float const cy = strip.y + strip.h / 2.0F;
-    float const badge_x = strip.x + radius;
-    circle(p, badge_x, cy, radius - 10.0F, star_back);
-    centred(p, title_font, star_gold, badge_x, cy, star);
+    int const cy = strip.top() + radius;
+    point const badge{strip.left() + radius, cy};
+    circle(p, badge, radius - 10, star_back);
+    centred(p, font::title, star_gold, badge.x, cy, star);
 
-    box const get{strip.x + strip.w - 150.0F, cy - 26.0F, 132.0F, 52.0F};
-    p.round_box(get, get.h / 2.0F, palette::teal);
-    centred(p, label_font, palette::white, get.x + get.w / 2.0F, cy, "Get it");
+    rect const get = rect_at(strip.x.last + 1 - 150, cy - 26, 132, 52);
+    p.round_box(get, static_cast<float>(get.height()) / 2.0F, palette::teal);
+    centred(p, font::label, palette::white, get.centre().x, cy, "Get it");
 
-    float const words_left = badge_x + radius;
-    float const words_centre = (words_left + get.x - 16.0F) / 2.0F;
-    centred(p, label_font, palette::ink, words_centre, cy - 14.0F, "Full Version");
-    centred(p, body_font, palette::muted, words_centre, cy + 16.0F, "Train without adverts");
-    advert_tag(p, strip.x + 2.0F * radius - 4.0F, strip.y - 8.0F, gold, palette::ink);
+    int const words_centre = (badge.x + radius + get.left() - 16) / 2;
+    centred(p, font::label, palette::ink, words_centre, cy - 14, "Full Version");
+    centred(p, font::body, palette::muted, words_centre, cy + 16, "Train without adverts");
+    advert_tag(p, {strip.left() + 2 * radius - 4, strip.top() - 8}, gold, palette::ink);
 }
 
 bool house_panel_overlay::press(point p)
@@ -132,36 +128,33 @@ bool house_panel_overlay::key(SDL_Keycode code)
     return true;
 }
 
-box house_panel_overlay::extent() const { return box_of(panel_box); }
+rect house_panel_overlay::extent() const { return panel_box; }
 
 void house_panel_overlay::draw(painter& p) const
 {
-    p.fill(box_of(panel_box), palette::slate);
-    advert_tag(p, 24.0F, 28.0F, faint_white, palette::white);
+    p.fill(panel_box, palette::slate);
+    advert_tag(p, {24, 28}, faint_white, palette::white);
 
-    box const close = box_of(close_box);
-    float const cx = close.x + close.w / 2.0F;
-    float const cy = close.y + close.h / 2.0F;
-    circle(p, cx, cy, static_cast<float>(close_radius), faint_white);
-    centred(p, label_font, palette::white, cx, cy, cross);
+    point const close = close_box.centre();
+    circle(p, close, close_radius, faint_white);
+    centred(p, font::label, palette::white, close.x, close.y, cross);
 
-    card(p, {60.0F, 160.0F, 520.0F, 540.0F}, 46.0F, palette::white);
-    p.round_box({240.0F, 210.0F, 160.0F, 160.0F}, 38.0F, palette::teal);
-    centred(p, 0, gold, 320.0F, 292.0F, star);
+    card(p, rect_at(60, 160, 520, 540), 46.0F, palette::white);
+    p.round_box(rect_at(240, 210, 160, 160), 38.0F, palette::teal);
+    centred(p, font::numbers, gold, 320, 292, star);
 
-    centred(p, title_font, palette::ink, 320.0F, 430.0F, "Corelyn Dud Azevazo");
-    centred(p, label_font, palette::teal, 320.0F, 490.0F, "Full Version");
-    centred(p, body_font, palette::muted, 320.0F, 560.0F, "Your whole programme,");
-    centred(p, body_font, palette::muted, 320.0F, 594.0F, "without adverts.");
+    centred(p, font::title, palette::ink, 320, 430, "Corelyn Dud Azevazo");
+    centred(p, font::label, palette::teal, 320, 490, "Full Version");
+    centred(p, font::body, palette::muted, 320, 560, "Your whole programme,");
+    centred(p, font::body, palette::muted, 320, 594, "without adverts.");
 
-    box const action = box_of(action_box);
-    p.round_box({action.x, action.y + 4.0F, action.w, action.h}, action.h / 2.0F, shadow);
-    p.round_box(action, action.h / 2.0F, palette::teal);
-    centred(p, label_font, palette::white, 320.0F, action.y + action.h / 2.0F, "Get the Full Version");
+    float const action_radius = static_cast<float>(action_box.height()) / 2.0F;
+    p.round_box(moved(action_box, 0, 4), action_radius, shadow);
+    p.round_box(action_box, action_radius, palette::teal);
+    centred(p, font::label, palette::white, 320, action_box.centre().y, "Get the Full Version");
 
     if (auto const focused = ring_.ring()) {
-        box const outline = box_of(focused->outline);
-        draw_focus_ring(p, outline, pill_radius(outline), palette::white);
+        draw_focus_ring(p, focused->outline, pill_radius(focused->outline), palette::white);
     }
 }
 

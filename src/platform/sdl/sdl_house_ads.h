@@ -22,7 +22,7 @@ public:
     bool key(SDL_Keycode) override { return false; }
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return showing() ? 1 : 0; }
-    box extent() const override;
+    rect extent() const override;
 
 private:
     house_ads& ads_;
@@ -43,9 +43,9 @@ public:
     void show_focus(bool shown) override;
     void draw(painter& p) const override;
     std::uint64_t revision() const override { return showing() ? revision_ + 1 : 0; }
-    box extent() const override;
+    rect extent() const override;
     // The panel is one opaque fill under its art.
-    std::optional<box> opaque_area() const override { return extent(); }
+    std::optional<rect> opaque_area() const override { return extent(); }
 
 private:
     house_ads& ads_;

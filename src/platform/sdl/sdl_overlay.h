@@ -38,10 +38,10 @@ public:
     virtual std::uint64_t revision() const = 0;
     // Where the overlay draws while it shows, in canvas units: a change of it repaints this much
     // of the window. By default anywhere on the canvas.
-    virtual box extent() const { return {0, 0, canvas_width, canvas_height}; }
+    virtual rect extent() const { return rect_at(0, 0, canvas_width, canvas_height); }
     // Where it covers the canvas with opaque pixels while it shows, so that a change of the
     // screen's drawing there cannot be seen and is not drawn. By default nowhere.
-    virtual std::optional<box> opaque_area() const { return std::nullopt; }
+    virtual std::optional<rect> opaque_area() const { return std::nullopt; }
 };
 
 // Where an overlay stands among the others.

@@ -17,26 +17,48 @@ namespace {
 // keeps changing size, as in a window being resized, and the old ones are of no more use.
 constexpr std::size_t max_shapes = 64;
 
+// A rounded shape's size in real pixels.
+struct shape_size {
+    int w;
+    int h;
+    int radius;
+    int thickness;  // 0 for a filled box
+};
+
 std::uint32_t pack(SDL_Color c)
 {
     return (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (std::uint32_t{c.b} << 8) | c.a;
 }
 
-// A box with rounded corners whose edge pixels are covered in proportion, so it looks smooth at
-// every scale; with a thickness, only a frame that wide inside its edge. Drawn once per size and
-// colour, at the size it is shown.
-surface_handle rounded_surface(int w, int h, int radius, int thickness, SDL_Color tint)
+// The radius a box of w x h pixels is drawn with.
+int corner_radius(int w, int h, int radius) { return std::clamp(radius, 0, std::min(w, h) / 2); }
+
+// The rows at the top (and as many at the bottom) in which a box's rows differ: those of its
+// corners, or of a frame's edge where that is thicker. The rows between are all alike.
+int cap_rows(int w, int h, int radius, int thickness)
 {
-    surface_handle out{SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)};
-    if (!out) {
+    return std::min(std::max(corner_radius(w, h, radius), thickness), h / 2);
+}
+
+// Rows first_row to first_row + rows of a box with rounded corners whose edge pixels are covered
+// in proportion, so it looks smooth at every scale; with a thickness, only a frame that wide inside
+// its edge. Drawn at the size it is shown, in the 32-bit layout of windows and text, so blending
+// it takes SDL's fast path.
+texture_handle rounded_rows(SDL_Renderer* renderer, shape_size size, SDL_Color tint, int first_row, int rows)
+{
+    int const w = size.w;
+    int const h = size.h;
+    int const thickness = size.thickness;
+    surface_handle drawn{SDL_CreateRGBSurfaceWithFormat(0, w, rows, 32, SDL_PIXELFORMAT_RGBA32)};
+    if (!drawn) {
         return nullptr;
     }
-    float const r = static_cast<float>(std::clamp(radius, 0, std::min(w, h) / 2));
+    float const r = static_cast<float>(corner_radius(w, h, size.radius));
     float const half_w = static_cast<float>(w) / 2.0F;
     float const half_h = static_cast<float>(h) / 2.0F;
     double const alpha = tint.a;
-    for (int y = 0; y < h; ++y) {
-        auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
+    for (int y = first_row; y < first_row + rows; ++y) {
+        auto* row = static_cast<Uint8*>(drawn->pixels) + static_cast<std::ptrdiff_t>(y - first_row) * drawn->pitch;
         float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
         for (int x = 0; x < w; ++x) {
             // Signed distance from the pixel's centre to the rounded outline, negative inside; only
@@ -55,8 +77,16 @@ surface_handle rounded_surface(int w, int h, int radius, int thickness, SDL_Colo
             p[3] = static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5);
         }
     }
-    return out;
+    surface_handle const surface{SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+    texture_handle texture{surface ? SDL_CreateTextureFromSurface(renderer, surface.get()) : nullptr};
+    if (texture) {
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    return texture;
 }
+
+// The rows between the caps are alike; this many of them make the band drawn between.
+constexpr int band_rows = 32;
 
 }  // namespace
 
@@ -161,34 +191,41 @@ SDL_Rect painter::bounds(draw_item const& item) const
 {
     // A pixel of slack around a picture's rounded box, two around a text's antialiased edges.
     int const slack = std::holds_alternative<image_item>(item) ? 1 : 2;
-    box const b = extent(item);
-    return {view_.pixel_x(b.x) - slack, view_.pixel_y(b.y) - slack, view_.pixels(b.w) + 2 * slack,
-            view_.pixels(b.h) + 2 * slack};
+    SDL_Rect const b = pixels_of(extent(item));
+    return {b.x - slack, b.y - slack, b.w + 2 * slack, b.h + 2 * slack};
 }
 
-box painter::extent(draw_item const& item) const
+SDL_Rect painter::pixels_of(rect area) const
+{
+    return {view_.pixel_x(static_cast<float>(area.left())), view_.pixel_y(static_cast<float>(area.top())),
+            view_.pixels(static_cast<float>(area.width())), view_.pixels(static_cast<float>(area.height()))};
+}
+
+rect painter::extent(draw_item const& item) const
 {
     if (auto const* picture = std::get_if<image_item>(&item)) {
-        image_info const& art = info(picture->id);
-        return {static_cast<float>(picture->x - art.width / 2), static_cast<float>(picture->y - art.height / 2),
-                static_cast<float>(art.width), static_cast<float>(art.height)};
+        return image_area(picture->id, {picture->x, picture->y});
     }
+    // A text is measured in fractions of a unit; the units it reaches into cover it.
     auto const& words = std::get<text_item>(item);
-    text_size const size = text_.measure_block(number_of(words.font), words.text);
+    text_size const size = text_.measure_block(words.font, words.text);
     float const left = words.alignment == align::centre ? static_cast<float>(words.x) - size.width / 2.0F
                                                         : static_cast<float>(words.x);
-    return {left, static_cast<float>(words.y), size.width, size.height};
+    auto const first = static_cast<int>(std::floor(left));
+    auto const last = static_cast<int>(std::ceil(left + size.width));
+    return rect_at(first, words.y, last - first, static_cast<int>(std::ceil(size.height)));
 }
 
-SDL_Rect painter::pixels_around(box area) const
+SDL_Rect painter::pixels_around(rect area) const
 {
-    return {view_.pixel_x(area.x) - 1, view_.pixel_y(area.y) - 1, view_.pixels(area.w) + 2, view_.pixels(area.h) + 2};
+    SDL_Rect const r = pixels_of(area);
+    return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
 }
 
-SDL_Rect painter::pixels_within(box area) const
+SDL_Rect painter::pixels_within(rect area) const
 {
-    return {view_.pixel_x(area.x) + 1, view_.pixel_y(area.y) + 1, std::max(0, view_.pixels(area.w) - 2),
-            std::max(0, view_.pixels(area.h) - 2)};
+    SDL_Rect const r = pixels_of(area);
+    return {r.x + 1, r.y + 1, std::max(0, r.w - 2), std::max(0, r.h - 2)};
 }
 
 std::optional<SDL_Rect> painter::begin_area(SDL_Rect area)
@@ -212,10 +249,10 @@ void painter::end_area()
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void painter::paint_inside(draw_list const& drawing, box area)
+void painter::paint_inside(draw_list const& drawing, rect area)
 {
     std::optional<SDL_Rect> const outer = clip_;
-    SDL_Rect inner{view_.pixel_x(area.x), view_.pixel_y(area.y), view_.pixels(area.w), view_.pixels(area.h)};
+    SDL_Rect inner = pixels_of(area);
     if (outer && SDL_IntersectRect(&inner, &*outer, &inner) == SDL_FALSE) {
         return;
     }
@@ -239,7 +276,7 @@ void painter::paint(draw_list const& drawing)
             [&](auto const& it) {
                 using item_type = std::decay_t<decltype(it)>;
                 if constexpr (std::is_same_v<item_type, text_item>) {
-                    text(number_of(it.font), ink_of(it.tint), it.alignment, static_cast<float>(it.x),
+                    text(it.font, ink_of(it.tint), it.alignment, static_cast<float>(it.x),
                          static_cast<float>(it.y), it.text);
                 } else {
                     images_.draw(renderer_, view_, it);
@@ -249,50 +286,68 @@ void painter::paint(draw_list const& drawing)
     }
 }
 
-void painter::fill(box area, SDL_Color tint)
+void painter::fill(rect area, SDL_Color tint)
 {
-    SDL_Rect const r{view_.pixel_x(area.x), view_.pixel_y(area.y), view_.pixels(area.w),
-                     view_.pixels(area.h)};
+    SDL_Rect const r = pixels_of(area);
     SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
     SDL_RenderFillRect(renderer_, &r);
 }
 
-void painter::round_box(box area, float radius, SDL_Color tint) { rounded(area, radius, 0, tint); }
+void painter::round_box(rect area, float radius, SDL_Color tint) { rounded(area, radius, 0, tint); }
 
-void painter::round_frame(box area, float radius, float thickness, SDL_Color tint)
+void painter::round_frame(rect area, float radius, float thickness, SDL_Color tint)
 {
     rounded(area, radius, std::max(1, view_.pixels(thickness)), tint);
 }
 
-void painter::rounded(box area, float radius, int thickness_px, SDL_Color tint)
+void painter::rounded(rect area, float radius, int thickness_px, SDL_Color tint)
 {
-    shape_key const key{view_.pixels(area.w), view_.pixels(area.h), view_.pixels(radius), thickness_px, pack(tint)};
+    SDL_Rect const at = pixels_of(area);
+    shape_key const key{at.w, at.h, view_.pixels(radius), thickness_px, pack(tint)};
     if (key.w <= 0 || key.h <= 0) {
         return;
     }
     auto found = shapes_.find(key);
     if (found == shapes_.end()) {
-        surface_handle const drawn = rounded_surface(key.w, key.h, key.radius, key.thickness, tint);
-        // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
-        surface_handle const surface{
-            drawn ? SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr};
-        texture_handle texture{surface ? SDL_CreateTextureFromSurface(renderer_, surface.get()) : nullptr};
-        if (!texture) {
+        shape_size const size{key.w, key.h, key.radius, key.thickness};
+        shape made;
+        made.corner_rows = cap_rows(key.w, key.h, key.radius, key.thickness);
+        made.band_rows = std::min(band_rows, key.h - 2 * made.corner_rows);
+        if (made.corner_rows > 0) {
+            made.top = rounded_rows(renderer_, size, tint, 0, made.corner_rows);
+            made.bottom = rounded_rows(renderer_, size, tint, key.h - made.corner_rows, made.corner_rows);
+        }
+        if (made.band_rows > 0) {
+            made.band = rounded_rows(renderer_, size, tint, made.corner_rows, made.band_rows);
+        }
+        if ((made.corner_rows > 0 && (!made.top || !made.bottom)) || (made.band_rows > 0 && !made.band)) {
             return;
         }
-        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
         if (shapes_.size() >= max_shapes) {
             shapes_.clear();
         }
-        found = shapes_.emplace(key, std::move(texture)).first;
+        found = shapes_.emplace(key, std::move(made)).first;
     }
-    SDL_Rect const target{view_.pixel_x(area.x), view_.pixel_y(area.y), key.w, key.h};
-    SDL_RenderCopy(renderer_, found->second.get(), nullptr, &target);
+    shape const& drawn = found->second;
+    int const x = at.x;
+    int const y = at.y;
+    if (drawn.top) {
+        SDL_Rect const top{x, y, key.w, drawn.corner_rows};
+        SDL_Rect const bottom{x, y + key.h - drawn.corner_rows, key.w, drawn.corner_rows};
+        SDL_RenderCopy(renderer_, drawn.top.get(), nullptr, &top);
+        SDL_RenderCopy(renderer_, drawn.bottom.get(), nullptr, &bottom);
+    }
+    for (int row = drawn.corner_rows; row < key.h - drawn.corner_rows; row += drawn.band_rows) {
+        int const rows = std::min(drawn.band_rows, key.h - drawn.corner_rows - row);
+        SDL_Rect const part{0, 0, key.w, rows};
+        SDL_Rect const target{x, y + row, key.w, rows};
+        SDL_RenderCopy(renderer_, drawn.band.get(), &part, &target);
+    }
 }
 
-void painter::text(int font, SDL_Color tint, align alignment, float x, float y, std::string_view line)
+void painter::text(font face, SDL_Color tint, align alignment, float x, float y, std::string_view line)
 {
-    text_.draw(renderer_, view_, font, tint, line, alignment, x, y);
+    text_.draw(renderer_, view_, face, tint, line, alignment, x, y);
 }
 
 void painter::evict_unused(Uint64 now_ms)

@@ -41,28 +41,6 @@ SDL_Color ink_of(colour tint);
 // returns false and sets error to a one-line reason.
 bool start_painting(scoped_quit& ttf, std::string& error);
 
-// A rectangle in canvas units.
-struct box {
-    float x;
-    float y;
-    float w;
-    float h;
-    bool operator==(box const&) const = default;
-    bool holds(point p) const
-    {
-        auto const px = static_cast<float>(p.x);
-        auto const py = static_cast<float>(p.y);
-        return px >= x && px < x + w && py >= y && py < y + h;
-    }
-};
-
-// A bounded rectangle of the canvas as a box.
-inline box box_of(rect r)
-{
-    return {static_cast<float>(r.left()), static_cast<float>(r.top()), static_cast<float>(r.width()),
-            static_cast<float>(r.height())};
-}
-
 class painter {
 public:
     // Opens the fonts (asset_dir's own, else the system's) and finds the images under asset_dir;
@@ -81,7 +59,7 @@ public:
     void end_area();
     // Draws a frame's items again within the area alone, over what is there: how a button looked
     // a moment ago. Within begin_area's area it stays inside that too.
-    void paint_inside(draw_list const& drawing, box area);
+    void paint_inside(draw_list const& drawing, rect area);
     // Draws the screen's items in order, a later one covering an earlier one; within an area,
     // only those that reach into it.
     void paint(draw_list const& drawing);
@@ -89,22 +67,22 @@ public:
     // The real pixels in which two frames of the same view differ (empty where they do not), or
     // nothing where they are too unlike to compare item by item.
     std::optional<SDL_Rect> changed_area(draw_list const& before, draw_list const& after) const;
-    // The real pixels that a box of the canvas touches, with a pixel to spare on each side.
-    SDL_Rect pixels_around(box area) const;
-    // The real pixels that lie wholly inside a box of the canvas.
-    SDL_Rect pixels_within(box area) const;
+    // The real pixels that an area of the canvas touches, with a pixel to spare on each side.
+    SDL_Rect pixels_around(rect area) const;
+    // The real pixels that lie wholly inside an area of the canvas.
+    SDL_Rect pixels_within(rect area) const;
 
     // What overlays draw with, in canvas units.
-    void fill(box area, SDL_Color tint);
+    void fill(rect area, SDL_Color tint);
     // A rounded box with smooth edges, made once per size and colour and then copied.
-    void round_box(box area, float radius, SDL_Color tint);
+    void round_box(rect area, float radius, SDL_Color tint);
     // The same box's edge alone, thickness units wide inside its outline.
-    void round_frame(box area, float radius, float thickness, SDL_Color tint);
-    void text(int font, SDL_Color tint, align alignment, float x, float y, std::string_view text);
-    text_size measure(int font, std::string_view line) const { return text_.measure(font, line); }
-    // Where an item of a draw list lies, in canvas units.
-    box extent(draw_item const& item) const;
-    float line_skip(int font) const { return text_.line_skip(font); }
+    void round_frame(rect area, float radius, float thickness, SDL_Color tint);
+    void text(font face, SDL_Color tint, align alignment, float x, float y, std::string_view text);
+    text_size measure(font face, std::string_view line) const { return text_.measure(face, line); }
+    // The whole canvas units an item of a draw list covers.
+    rect extent(draw_item const& item) const;
+    float line_skip(font face) const { return text_.line_skip(face); }
 
     // Gives back textures not used for a while; called after a frame has been presented.
     void evict_unused(Uint64 now_ms);
@@ -116,7 +94,9 @@ public:
 
 private:
     SDL_Rect bounds(draw_item const& item) const;
-    void rounded(box area, float radius, int thickness_px, SDL_Color tint);
+    // The real pixels of an area of the canvas.
+    SDL_Rect pixels_of(rect area) const;
+    void rounded(rect area, float radius, int thickness_px, SDL_Color tint);
 
     struct shape_key {
         int w;
@@ -143,7 +123,17 @@ private:
     SDL_Renderer* renderer_;
     text_renderer text_;
     image_library images_;
-    std::unordered_map<shape_key, texture_handle, shape_key_hash> shapes_;
+    // A rounded box in three textures: the rows of its top corners, a band of the rows between,
+    // which are all alike and drawn as often as the box is tall, and the rows of its bottom
+    // corners. A large box then takes little memory, and every pixel is blended as one texture's.
+    struct shape {
+        texture_handle top;
+        texture_handle band;
+        texture_handle bottom;
+        int corner_rows = 0;
+        int band_rows = 0;
+    };
+    std::unordered_map<shape_key, shape, shape_key_hash> shapes_;
     canvas_view view_;
     std::optional<SDL_Rect> clip_;  // the area being drawn again, if any
 };

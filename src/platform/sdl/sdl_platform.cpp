@@ -319,9 +319,9 @@ void sdl_platform::draw_marks(marks const& m)
     }
 }
 
-std::vector<box> sdl_platform::mark_extents(marks const& m)
+std::vector<rect> sdl_platform::mark_extents(marks const& m)
 {
-    std::vector<box> out;
+    std::vector<rect> out;
     for (pressed_look const& look : m.pressed) {
         out.push_back(look.face);
     }
@@ -402,7 +402,7 @@ std::optional<SDL_Rect> sdl_platform::changed_area(draw_list const& drawing,
             if (!entry.shown->showing()) {
                 continue;
             }
-            if (std::optional<box> const opaque = entry.shown->opaque_area()) {
+            if (std::optional<rect> const opaque = entry.shown->opaque_area()) {
                 SDL_Rect const cover = painter_->pixels_within(*opaque);
                 SDL_Rect both{};
                 if (SDL_IntersectRect(&*screen, &cover, &both) == SDL_TRUE && both.x == screen->x &&
@@ -470,7 +470,7 @@ void sdl_platform::present(draw_list const& drawing)
         area = changed_area(drawing, state);
         if (area && !same_marks) {
             for (marks const* each : {&on_screen_marks_, &m}) {
-                for (box const& b : mark_extents(*each)) {
+                for (rect const& b : mark_extents(*each)) {
                     SDL_Rect const r = painter_->pixels_around(b);
                     SDL_UnionRect(&*area, &r, &*area);
                 }

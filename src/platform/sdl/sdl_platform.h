@@ -116,7 +116,7 @@ private:
     // A button that took a press shows pressed for a moment as it looked then, also where the
     // press brought up another screen.
     struct pressed_look {
-        box face;
+        rect face;
         std::shared_ptr<draw_list const> before;
         bool operator==(pressed_look const&) const = default;
     };
@@ -127,7 +127,7 @@ private:
     // What the window draws over the screen itself: the pressed buttons and the focus ring.
     struct marks {
         std::vector<pressed_look> pressed;
-        std::optional<box> ring;
+        std::optional<rect> ring;
         bool operator==(marks const&) const = default;
     };
 
@@ -137,7 +137,7 @@ private:
     void share_focus();
     marks current_marks(draw_list const& drawing);
     // Where the marks draw, for a repaint of part of the window.
-    static std::vector<box> mark_extents(marks const& m);
+    static std::vector<rect> mark_extents(marks const& m);
     void draw_marks(marks const& m);
     bool modal_showing() const;
     // Each overlay's state: 0 while it does not show, otherwise its revision + 1.

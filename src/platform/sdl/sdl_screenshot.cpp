@@ -100,7 +100,7 @@ std::optional<std::string> screenshot_camera::shoot(std::filesystem::path const&
     painter_->begin(view_);
     painter_->paint(drawing);
     if (overlays.focus) {
-        box const b = face_of(*painter_, drawing, *overlays.focus);
+        rect const b = face_of(*painter_, drawing, *overlays.focus);
         draw_focus_ring(*painter_, b, pill_radius(b));
     }
     if (overlays.dialog) {

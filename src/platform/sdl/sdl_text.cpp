@@ -83,11 +83,9 @@ std::optional<text_renderer> text_renderer::open(std::filesystem::path const& fo
     return made;
 }
 
-TTF_Font* text_renderer::font_at(int font) const
+TTF_Font* text_renderer::font_at(font face) const
 {
-    assert(font >= 0 && static_cast<std::size_t>(font) < font_count &&
-           "text names a font the app does not have");
-    return fonts_[static_cast<std::size_t>(font)].get();
+    return fonts_[static_cast<std::size_t>(face)].get();
 }
 
 void text_renderer::set_pixel_scale(float scale)
@@ -106,19 +104,19 @@ void text_renderer::set_pixel_scale(float scale)
     clear();
 }
 
-text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, int font, SDL_Color tint,
+text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, font face, SDL_Color tint,
                                                         std::string_view text)
 {
     assert(!text.empty() && "an empty line has no texture");
     Uint64 const now_ms = SDL_GetTicks64();
-    line_ref const wanted{font, pack(tint), pixel_sizes_[static_cast<std::size_t>(font)], text};
+    line_ref const wanted{face, pack(tint), pixel_sizes_[static_cast<std::size_t>(face)], text};
     if (auto found = cache_.find(wanted); found != cache_.end()) {
         found->second.last_used_ms = now_ms;
         return &found->second;
     }
-    line_key key{wanted.font, wanted.rgba, wanted.pixel_size, std::string(text)};
+    line_key key{wanted.face, wanted.rgba, wanted.pixel_size, std::string(text)};
 
-    surface_handle surface{TTF_RenderUTF8_Blended(font_at(font), key.text.c_str(), tint)};
+    surface_handle surface{TTF_RenderUTF8_Blended(font_at(face), key.text.c_str(), tint)};
     if (!surface) {
         return nullptr;
     }
@@ -137,18 +135,18 @@ text_renderer::rendered_line const* text_renderer::line(SDL_Renderer* renderer, 
     return &inserted->second;
 }
 
-void text_renderer::draw(SDL_Renderer* renderer, canvas_view const& view, int font, SDL_Color tint,
+void text_renderer::draw(SDL_Renderer* renderer, canvas_view const& view, font face, SDL_Color tint,
                          std::string_view text, align alignment, float x, float y)
 {
     if (text.empty()) {
         return;
     }
-    int const skip = TTF_FontLineSkip(font_at(font));
+    int const skip = TTF_FontLineSkip(font_at(face));
     for_each_line(text, [&](std::string_view line_text, int index) {
         if (line_text.empty()) {
             return;
         }
-        rendered_line const* rendered = line(renderer, font, tint, line_text);
+        rendered_line const* rendered = line(renderer, face, tint, line_text);
         if (rendered == nullptr) {
             return;
         }
@@ -159,43 +157,43 @@ void text_renderer::draw(SDL_Renderer* renderer, canvas_view const& view, int fo
     });
 }
 
-text_size text_renderer::measure(int font, std::string_view line_text) const
+text_size text_renderer::measure(font face, std::string_view line_text) const
 {
     if (line_text.empty()) {
         return {0.0F, 0.0F};
     }
-    if (auto found = measured_.find(measure_ref{font, line_text}); found != measured_.end()) {
+    if (auto found = measured_.find(measure_ref{face, line_text}); found != measured_.end()) {
         return found->second;
     }
     int w = 0;
     int h = 0;
     std::string text(line_text);
     text_size size{0.0F, 0.0F};
-    if (TTF_SizeUTF8(font_at(font), text.c_str(), &w, &h) == 0) {
+    if (TTF_SizeUTF8(font_at(face), text.c_str(), &w, &h) == 0) {
         size = {static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
     }
     if (measured_.size() >= max_measured_lines) {
         measured_.clear();
     }
-    measured_.emplace(measure_key{font, std::move(text)}, size);
+    measured_.emplace(measure_key{face, std::move(text)}, size);
     return size;
 }
 
-text_size text_renderer::measure_block(int font, std::string_view text) const
+text_size text_renderer::measure_block(font face, std::string_view text) const
 {
     text_size block{0.0F, 0.0F};
     int lines = 0;
     for_each_line(text, [&](std::string_view line_text, int) {
-        block.width = std::max(block.width, measure(font, line_text).width);
+        block.width = std::max(block.width, measure(face, line_text).width);
         ++lines;
     });
-    block.height = line_skip(font) * static_cast<float>(lines);
+    block.height = line_skip(face) * static_cast<float>(lines);
     return block;
 }
 
-float text_renderer::line_skip(int font) const
+float text_renderer::line_skip(font face) const
 {
-    return static_cast<float>(TTF_FontLineSkip(font_at(font))) / scale_;
+    return static_cast<float>(TTF_FontLineSkip(font_at(face))) / scale_;
 }
 
 void text_renderer::evict_unused(Uint64 now_ms)

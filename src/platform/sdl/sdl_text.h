@@ -59,15 +59,15 @@ public:
 
     // Draws each line of text (lines split at "\r\n" or "\n") one under the other, the top of the
     // first line at y; centred lines are centred on x, left-aligned lines start at x.
-    void draw(SDL_Renderer* renderer, canvas_view const& view, int font, SDL_Color tint,
+    void draw(SDL_Renderer* renderer, canvas_view const& view, font face, SDL_Color tint,
               std::string_view text, align alignment, float x, float y);
 
     // The size one line takes in canvas units, measured without rendering it.
-    text_size measure(int font, std::string_view line) const;
+    text_size measure(font face, std::string_view line) const;
     // The size of a text of several lines: its widest line by all its lines.
-    text_size measure_block(int font, std::string_view text) const;
+    text_size measure_block(font face, std::string_view text) const;
     // The distance from one line's top to the next one's, in canvas units.
-    float line_skip(int font) const;
+    float line_skip(font face) const;
 
     // Drops lines not drawn for a while; called after a frame has been drawn.
     void evict_unused(Uint64 now_ms);
@@ -82,14 +82,14 @@ public:
 private:
     // A line's texture is only good for the font, text, colour and pixel size it was made with.
     struct line_key {
-        int font;
+        font face;
         Uint32 rgba;
         int pixel_size;
         std::string text;
     };
     // The same, for looking a line up without copying its text.
     struct line_ref {
-        int font;
+        font face;
         Uint32 rgba;
         int pixel_size;
         std::string_view text;
@@ -100,24 +100,24 @@ private:
         {
             std::size_t const style =
                 std::hash<Uint64>{}((Uint64{key.rgba} << 24) ^ (static_cast<Uint64>(key.pixel_size) << 4) ^
-                                    static_cast<Uint64>(key.font));
+                                    static_cast<Uint64>(key.face));
             return std::hash<std::string_view>{}(key.text) ^ (style * 0x9e3779b97f4a7c15ULL);
         }
         std::size_t operator()(line_key const& key) const
         {
-            return (*this)(line_ref{key.font, key.rgba, key.pixel_size, key.text});
+            return (*this)(line_ref{key.face, key.rgba, key.pixel_size, key.text});
         }
     };
     struct line_key_equal {
         using is_transparent = void;
-        static line_ref ref(line_key const& k) { return {k.font, k.rgba, k.pixel_size, k.text}; }
+        static line_ref ref(line_key const& k) { return {k.face, k.rgba, k.pixel_size, k.text}; }
         static line_ref ref(line_ref const& k) { return k; }
         template <typename A, typename B>
         bool operator()(A const& a, B const& b) const
         {
             line_ref const x = ref(a);
             line_ref const y = ref(b);
-            return x.font == y.font && x.rgba == y.rgba && x.pixel_size == y.pixel_size && x.text == y.text;
+            return x.face == y.face && x.rgba == y.rgba && x.pixel_size == y.pixel_size && x.text == y.text;
         }
     };
     struct rendered_line {
@@ -128,39 +128,39 @@ private:
     };
     // A measured line, by font and text; the cache holds one pixel size at a time.
     struct measure_key {
-        int font;
+        font face;
         std::string text;
     };
     struct measure_ref {
-        int font;
+        font face;
         std::string_view text;
     };
     struct measure_key_hash {
         using is_transparent = void;
         std::size_t operator()(measure_ref const& key) const
         {
-            return std::hash<std::string_view>{}(key.text) ^ static_cast<std::size_t>(key.font);
+            return std::hash<std::string_view>{}(key.text) ^ static_cast<std::size_t>(key.face);
         }
-        std::size_t operator()(measure_key const& key) const { return (*this)(measure_ref{key.font, key.text}); }
+        std::size_t operator()(measure_key const& key) const { return (*this)(measure_ref{key.face, key.text}); }
     };
     struct measure_key_equal {
         using is_transparent = void;
-        static measure_ref ref(measure_key const& k) { return {k.font, k.text}; }
+        static measure_ref ref(measure_key const& k) { return {k.face, k.text}; }
         static measure_ref ref(measure_ref const& k) { return k; }
         template <typename A, typename B>
         bool operator()(A const& a, B const& b) const
         {
             measure_ref const x = ref(a);
             measure_ref const y = ref(b);
-            return x.font == y.font && x.text == y.text;
+            return x.face == y.face && x.text == y.text;
         }
     };
 
     explicit text_renderer(std::array<font_handle, font_count> fonts) : fonts_(std::move(fonts)) {}
 
-    rendered_line const* line(SDL_Renderer* renderer, int font, SDL_Color tint, std::string_view text);
+    rendered_line const* line(SDL_Renderer* renderer, font face, SDL_Color tint, std::string_view text);
     void evict_oldest();
-    TTF_Font* font_at(int font) const;
+    TTF_Font* font_at(font face) const;
 
     std::array<font_handle, font_count> fonts_;
     std::array<int, font_count> pixel_sizes_{};
