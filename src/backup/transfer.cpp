@@ -6,16 +6,14 @@
 
 namespace corelyn::backup {
 
-exported export_of(export_kind kind, ini_document const& document)
+bool write_export(export_kind kind, found const& values, piece_sink const& sink)
 {
-    collected found = collect(document);
-    exported out{{}, std::move(found.left_out)};
     switch (kind) {
-        case export_kind::backup: out.text = to_json(found.values); break;
-        case export_kind::csv: out.text = history::to_csv(history::rows(found.values)); break;
-        case export_kind::chart: out.text = history::to_svg(history::rows(found.values)); break;
+        case export_kind::backup: return write_json(values, sink);
+        case export_kind::csv: return history::write_csv(values, sink);
+        case export_kind::chart: return history::write_svg(values, sink);
     }
-    return out;
+    return false;
 }
 
 std::string left_out_report(std::vector<omitted> const& left_out)
@@ -33,14 +31,14 @@ std::string left_out_report(std::vector<omitted> const& left_out)
     return report;
 }
 
-std::variant<std::string, refusal> restore_of(std::string_view text, std::string_view file_name)
+std::variant<contents, refusal> check_restore(std::string_view text, std::string_view file_name)
 {
     std::string const name = quoted_excerpt(file_name);
     if (text.size() > max_document_bytes) {
         return refusal{"corelyn: " + name + ": is larger than " + std::to_string(max_document_bytes / (1024 * 1024)) +
                        " MiB, which no backup is; the save file is unchanged\n"};
     }
-    std::variant<contents, problem> const read = from_json(text);
+    std::variant<contents, problem> read = from_json(text);
     if (auto const* wrong = std::get_if<problem>(&read)) {
         std::string message = "corelyn: " + name + ": line " + std::to_string(wrong->line) + ": ";
         if (!wrong->field.empty()) {
@@ -48,7 +46,7 @@ std::variant<std::string, refusal> restore_of(std::string_view text, std::string
         }
         return refusal{message + wrong->reason + "; the save file is unchanged\n"};
     }
-    return to_ini(std::get<contents>(read));
+    return std::get<contents>(std::move(read));
 }
 
 }  // namespace corelyn::backup

@@ -1,6 +1,6 @@
-// Moving the progress between devices, whatever the files are: an export of the store's
-// document, and a backup checked whole before it may replace the save file, with the messages
-// that tell the user about each.
+// Moving the progress between devices, whatever the files are: an export of what the store holds,
+// and a backup checked whole before it may replace the save file, with the messages that tell the
+// user about each.
 #pragma once
 
 #include <string>
@@ -9,22 +9,15 @@
 #include <vector>
 
 #include "backup/backup.h"
+#include "store/file_replace.h"
 
-namespace corelyn {
-
-class ini_document;
-
-namespace backup {
+namespace corelyn::backup {
 
 enum class export_kind { backup, csv, chart };
 
-struct exported {
-    std::string text;
-    std::vector<omitted> left_out;
-};
-
-// The JSON backup, the CSV table or the SVG chart of what the document holds.
-exported export_of(export_kind kind, ini_document const& document);
+// The JSON backup, the CSV table or the SVG chart of what the store holds, handed to sink piece by
+// piece; returns whether the sink took every piece.
+bool write_export(export_kind kind, found const& values, piece_sink const& sink);
 
 // One line for each of the first ten entries an export left out ("corelyn: left out [Date] x:
 // ...") and one that counts the rest, so a hand-made file of a million bad keys buries nothing.
@@ -36,9 +29,8 @@ struct refusal {
     bool operator==(refusal const&) const = default;
 };
 
-// The save file's text that restores the backup, or why it may not: larger than any backup, or a
-// fault at a line and field. text may be cut one byte past the largest backup.
-std::variant<std::string, refusal> restore_of(std::string_view text, std::string_view file_name);
+// The values that restore the backup, or why it may not: larger than any backup, or a fault at a
+// line and field. text may be cut one byte past the largest backup.
+std::variant<contents, refusal> check_restore(std::string_view text, std::string_view file_name);
 
-}  // namespace backup
-}  // namespace corelyn
+}  // namespace corelyn::backup

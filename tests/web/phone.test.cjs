@@ -13,6 +13,8 @@ const h = require('./harness.cjs');
 
 const screensDir = path.join(h.paths.source, 'docs', 'screens');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'corelyn-phone-test-'));
+// Where the phone's screenshots go: docs/web/ when they are being remade.
+const shotDir = process.env.CORELYN_WEB_SHOTS ?? scratch;
 
 let server;
 let browser;
@@ -454,6 +456,55 @@ describe('touch and the pressed look', () => {
     assert.notDeepEqual(after, pressed);
     await app.page.evaluate(() => window.corelyn.painter.paintWithin(window.corelyn.painter.shown, null));
     assert.deepEqual(await pixel(), after, 'the pressed look is gone');
+    await app.close();
+  });
+});
+
+describe('on a phone', () => {
+  // A phone held upright: 390 x 844 CSS pixels at three device pixels each.
+  const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+  test('shows the canvas across the screen, the backup links below it and a reminder over its foot', async () => {
+    const app = await open({ clock: '2026-12-23 09:30', viewport: phone });
+    await app.play('wait 16');
+    const box = await app.canvasBox();
+    assert.equal(box.width, 390);
+    assert.equal(box.height, 585);
+    assert.deepEqual(await app.page.$eval('#screen', (canvas) => [canvas.width, canvas.height]), [1170, 1755]);
+    const links = await app.page.$$eval('#backups button', (buttons) => buttons.map((button) => {
+      const b = button.getBoundingClientRect();
+      return { text: button.textContent, left: b.left, right: b.right, top: b.top, bottom: b.bottom };
+    }));
+    assert.deepEqual(links.map((link) => link.text), ['Back up', 'Restore', 'History as CSV', 'History chart']);
+    for (const link of links) {
+      assert.ok(link.left >= 0 && link.right <= 390, `${link.text} fits across`);
+      assert.ok(link.top >= box.y + box.height && link.bottom <= box.y + box.height + h.stripHeight,
+        `${link.text} stands below the canvas`);
+    }
+    await app.painted();
+    await app.page.screenshot({ path: path.join(shotDir, 'phone_main_menu.png') });
+
+    await app.page.evaluate(() => {
+      const services = window.corelyn.services;
+      services.schedule('2026-12-23 09:30:00', 'Time to Workout!', 'Your future self will thank you.', 'daily_reward');
+    });
+    await app.play('wait 1');
+    const message = await app.page.$eval('#notice', (notice) => {
+      const b = notice.getBoundingClientRect();
+      return { shown: !notice.hidden, left: b.left, right: b.right, bottom: b.bottom };
+    });
+    assert.ok(message.shown);
+    assert.ok(message.left >= box.x && message.right <= box.x + box.width && message.bottom <= box.y + box.height,
+      JSON.stringify(message));
+    await app.page.screenshot({ path: path.join(shotDir, 'phone_reminder.png') });
+    // A tap takes it away.
+    await app.page.tap('#notice');
+    assert.equal(await app.page.evaluate(() => window.corelyn.notice.text()), null);
+
+    await app.play(toSetScreen.split('\n').slice(1).join('\n'));
+    await app.painted();
+    await app.page.screenshot({ path: path.join(shotDir, 'phone_set_screen.png') });
+    assert.deepEqual(app.errors, []);
     await app.close();
   });
 });

@@ -90,9 +90,15 @@ EMSCRIPTEN_KEEPALIVE int corelyn_export(int kind)
                           ": the browser keeps no storage for this site\n");
         return 1;
     }
-    auto const what = static_cast<corelyn::backup::export_kind>(kind);
-    corelyn::backup::exported const found = corelyn::backup::export_of(what, corelyn::parse_ini(std::move(*text)));
-    hand_over(found.text, corelyn::backup::left_out_report(found.left_out));
+    corelyn::ini_document const document = corelyn::parse_ini(std::move(*text));
+    corelyn::backup::found const found = corelyn::backup::find(document);
+    std::string file;
+    corelyn::backup::write_export(static_cast<corelyn::backup::export_kind>(kind), found,
+                                  [&file](std::string_view piece) {
+                                      file += piece;
+                                      return true;
+                                  });
+    hand_over(file, corelyn::backup::left_out_report(found.left_out));
     return 0;
 }
 
@@ -109,15 +115,19 @@ EMSCRIPTEN_KEEPALIVE int corelyn_restore()
     std::string const file_name(name);
     std::free(bytes);
     std::free(name);
-    std::variant<std::string, corelyn::backup::refusal> const restored = corelyn::backup::restore_of(text, file_name);
+    std::variant<corelyn::backup::contents, corelyn::backup::refusal> const restored =
+        corelyn::backup::check_restore(text, file_name);
     if (auto const* refused = std::get_if<corelyn::backup::refusal>(&restored)) {
         hand_over({}, refused->message);
         return 2;
     }
     corelyn::web_app& page = app();
     std::filesystem::path const& store_file = page.store().file();
-    if (std::error_code const error =
-            corelyn::write_file(page.files(), store_file, std::get<std::string>(restored), corelyn::file_use::app_data)) {
+    auto const& values = std::get<corelyn::backup::contents>(restored);
+    if (std::error_code const error = corelyn::write_file_with(
+            page.files(), store_file,
+            [&values](corelyn::piece_sink const& sink) { return corelyn::backup::write_ini(values, sink); },
+            corelyn::file_use::app_data)) {
         hand_over({}, "corelyn: cannot replace " + corelyn::quoted_excerpt(store_file.filename().string()) + ": " +
                           error.message() + "; it is unchanged\n");
         return 1;
