@@ -15,7 +15,6 @@ constexpr char const* store_directory = "/";
 web_app::web_app(web_host& host, room_table const& rooms, std::shared_ptr<file_system> files,
                  house_ads::clock ads_clock)
     : host_(host),
-      files_(files),
       device_(host, std::move(ads_clock)),
       store_(store_directory, std::move(files), [this] { return device_.now(); }),
       app_(device_, store_, rooms)

@@ -37,14 +37,11 @@ public:
     web_platform const& device() const { return device_; }
     shell const& app() const { return app_; }
     save_store& store() { return store_; }
-    // Where the store keeps its file, for the backups that read and replace it between frames.
-    file_system& files() { return *files_; }
 
 private:
     void show();
 
     web_host& host_;
-    std::shared_ptr<file_system> files_;
     web_platform device_;
     save_store store_;
     shell app_;

@@ -45,6 +45,7 @@ const painter = new Painter(canvas, images, {
       images.prefetchAll();
       sound.prefetch();
       keepOffline();
+      page.transfer.load().catch(() => {});
     }, 0);
   },
   texts(texts) {
@@ -85,7 +86,11 @@ function start(module) {
   page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
     module._corelyn_answer(request, confirmed ? 1 : 0, number),
   );
-  page.transfer = new Transfer(document.getElementById('backups'), module, notice);
+  page.transfer = new Transfer(document.getElementById('backups'), page.saveFile, notice, () => {
+    // No frame may write the old progress over the restored file before the page starts again.
+    page.loop.stop();
+    location.reload();
+  });
   module._corelyn_start();
   resize();
   window.addEventListener('resize', resize);

@@ -1,7 +1,7 @@
 // The links below the canvas that carry the progress between the phone and the desktop: the same
 // JSON backup, CSV table and SVG chart as the desktop's --export, --import, --export-csv and
-// --export-chart, made and checked by the same code inside the module. What the desktop writes to
-// standard error shows as a message on the page.
+// --export-chart, made and checked by the same code, in a module of its own (backup/) that the page
+// loads once its first frame is up. What the desktop writes to standard error shows as a message.
 
 // The module's export kinds, the file each downloads as, and its type.
 const exports = {
@@ -20,14 +20,35 @@ function today() {
   return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
 }
 
+// The save file is kept one byte to a character.
+function bytesOf(text) {
+  return Uint8Array.from(text, (character) => character.charCodeAt(0));
+}
+
+function textOf(bytes) {
+  let text = '';
+  for (let at = 0; at < bytes.length; at += 8192) {
+    text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+  }
+  return text;
+}
+
 export class Transfer {
-  // module: the app's module; notice: the page's message; restart: starts the app again.
-  constructor(element, module, notice, restart = () => location.reload()) {
-    this.module = module;
+  // saveFile: the page's stored save file; notice: the page's message; restart: starts the app
+  // again on what is stored.
+  constructor(element, saveFile, notice, restart) {
+    this.saveFile = saveFile;
     this.notice = notice;
     this.restart = restart;
-    this.received = null;
-    this.chosen = null;
+    this.module = null;
+    // What the page hands the module, and what it hands back.
+    this.exchange = {
+      given: null,
+      received: null,
+      receive: (bytes, message) => {
+        this.exchange.received = { bytes, message };
+      },
+    };
     this.chooser = element.querySelector('input[type="file"]');
     for (const button of element.querySelectorAll('button[data-export]')) {
       button.addEventListener('click', () => this.download(exports[button.dataset.export]));
@@ -45,24 +66,36 @@ export class Transfer {
     this.tellAfterReload();
   }
 
-  // What the module hands over: the file's bytes and its messages.
-  receive(bytes, message) {
-    this.received = { bytes, message };
+  // The backup module, loaded once.
+  load() {
+    this.module ??= import(new URL('backup/corelyn-backup.js', document.baseURI).href)
+      .then((loaded) => loaded.default({ exchange: this.exchange }));
+    return this.module;
   }
 
-  take(run) {
-    this.received = null;
+  // Runs one of the module's calls on what is given; its status, and the file and message it gave.
+  call(run, given) {
+    this.exchange.given = given;
+    this.exchange.received = null;
     const status = run();
-    const { bytes, message } = this.received ?? { bytes: new Uint8Array(), message: '' };
-    this.received = null;
+    const { bytes, message } = this.exchange.received ?? { bytes: new Uint8Array(), message: '' };
+    this.exchange.given = null;
+    this.exchange.received = null;
     return { status, bytes, message };
   }
 
-  download(what) {
-    const made = this.take(() => this.module._corelyn_export(what.kind));
-    if (made.message) {
-      this.notice.show('', made.message.trim());
+  say(message) {
+    if (message) {
+      this.notice.show('', message.trim());
     }
+  }
+
+  async download(what) {
+    const module = await this.load();
+    const saved = this.saveFile.read();
+    const made = this.call(() => module._corelyn_export(what.kind),
+      { status: saved.status, bytes: bytesOf(saved.bytes ?? ''), name: '' });
+    this.say(made.message);
     if (made.status !== 0) {
       return;
     }
@@ -76,22 +109,26 @@ export class Transfer {
   }
 
   async restore(file) {
+    const module = await this.load();
     let bytes;
     try {
       // No more than tells a file too large to be a backup.
-      bytes = new Uint8Array(await file.slice(0, this.module._corelyn_backup_read_limit()).arrayBuffer());
+      bytes = new Uint8Array(await file.slice(0, module._corelyn_backup_read_limit()).arrayBuffer());
     } catch (error) {
-      this.notice.show('', `corelyn: cannot read ${JSON.stringify(file.name)}: ${error.message}`);
+      this.say(`corelyn: cannot read ${JSON.stringify(file.name)}: ${error.message}`);
       return;
     }
-    this.chosen = { bytes, name: file.name };
-    const done = this.take(() => this.module._corelyn_restore());
-    this.chosen = null;
+    const done = this.call(() => module._corelyn_restore(), { status: 'found', bytes, name: file.name });
     if (done.status !== 0) {
-      this.notice.show('', done.message.trim());
+      this.say(done.message);
       return;
     }
-    // The app starts again on the restored file, as it would after the reset.
+    // The whole save file in one write, as the store writes it.
+    if (!this.saveFile.write(textOf(done.bytes))) {
+      this.say('corelyn: cannot replace "savedata.ini": the browser refuses to store it; it is unchanged');
+      return;
+    }
+    // The app starts again on the restored file, as it does after the reset.
     try {
       sessionStorage.setItem(afterReloadKey, file.name);
     } catch {
