@@ -325,8 +325,8 @@ function desktop(args, { dir, input } = {}) {
   return { status: run.status, out: run.stdout, err: run.stderr.toString() };
 }
 
-// Clicks a backup link and takes the file the browser downloads.
-async function download(app, which) {
+// Clicks a backup link (or presses Enter on it) and takes the file the browser downloads.
+async function download(app, which, { keyboard = false } = {}) {
   const dir = fs.mkdtempSync(path.join(scratch, 'download-'));
   const done = new Promise((resolve) => {
     const watch = (event) => {
@@ -341,10 +341,22 @@ async function download(app, which) {
     behavior: 'allowAndName', downloadPath: dir, browserContextId: app.context.id, eventsEnabled: true,
   });
   const [suggested] = await Promise.all([
-    new Promise((resolve) => browserSession.once('Browser.downloadWillBegin', (event) => resolve(event.suggestedFilename))),
-    app.page.click(`#backups button[data-export="${which}"]`),
+    new Promise((resolve, reject) => {
+      browserSession.once('Browser.downloadWillBegin', (event) => resolve(event.suggestedFilename));
+      setTimeout(() => reject(new Error(`${which} began no download`)), 10000);
+    }),
+    (async () => {
+      const link = `#backups button[data-export="${which}"]`;
+      if (keyboard) {
+        await app.page.focus(link);
+        await app.page.keyboard.press('Enter');
+      } else {
+        await app.page.click(link);
+      }
+    })(),
   ]);
-  const guid = await done;
+  const guid = await Promise.race([done, new Promise((_, reject) => setTimeout(
+    () => reject(new Error(`no download from ${which}`)), 10000))]);
   return { name: suggested, bytes: fs.readFileSync(path.join(dir, guid)) };
 }
 
@@ -410,7 +422,8 @@ describe('backups between the browser and the desktop', () => {
 
     fs.writeFileSync(path.join(dir, 'savedata.ini'), saveFile);
     const exported = desktop(['--data-dir', dir, '--export-csv', '-']);
-    await download(app, 'csv');
+    // From the keyboard too: the focused link takes Enter, not the app.
+    await download(app, 'csv', { keyboard: true });
     assert.equal(await app.page.evaluate(() => window.corelyn.notice.text()), exported.err.trim());
     await app.close();
   });

@@ -140,8 +140,10 @@ function wireInput(module) {
     }
   });
   window.addEventListener('keydown', (event) => {
-    // A held Tab or arrow walks on; a held Enter presses once. The dialog has the keyboard to itself.
-    if (page.dialog.isOpen() || (event.repeat && (event.key === 'Enter' || event.key === ' '))) {
+    // A held Tab or arrow walks on; a held Enter presses once. The dialog has the keyboard to itself,
+    // and a backup link that has the focus (a screen reader's, say) takes its keys as links do.
+    if (page.dialog.isOpen() || event.target.closest?.('#backups') ||
+        (event.repeat && (event.key === 'Enter' || event.key === ' '))) {
       return;
     }
     if (event.ctrlKey || event.altKey || event.metaKey) {
