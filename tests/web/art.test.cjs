@@ -1,6 +1,6 @@
-// The pictures the page draws from drawing steps, held to the PNGs rendered from the same SVGs:
-// every picture at 1x, 2x and 3x in headless Chromium, and the steps' maker refusing what it
-// cannot draw rather than drawing it wrong.
+// The pictures the page draws from drawing steps, held to the browser's own drawing of the same
+// outlined SVGs, which every other frame is made from: every picture at 1x, 2x and 3x in headless
+// Chromium; and the steps' maker refusing what it cannot draw rather than drawing it wrong.
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
@@ -10,11 +10,11 @@ const { after, before, describe, test } = require('node:test');
 
 const h = require('./harness.cjs');
 
-const artDir = path.join(h.paths.source, 'assets', 'images');
+const artDir = path.join(h.paths.site, 'images');
 const maker = path.join(h.paths.source, 'src', 'platform', 'web', 'tools', 'vector_art.py');
 const siteSource = path.join(h.paths.source, 'src', 'platform', 'web', 'site');
 
-// The maker's steps for each SVG, by stem; or its exit status and what it said.
+// The maker's steps for each SVG, by stem; its exit status and what it said.
 function makeSteps(files) {
   const run = childProcess.spawnSync('/usr/bin/python3', [maker, ...files], { encoding: 'utf8' });
   const steps = new Map();
@@ -37,25 +37,22 @@ after(async () => {
 });
 
 describe('pictures drawn from steps', () => {
-  test('look like the PNGs of the same SVGs at 1x, 2x and 3x', async () => {
+  test('look as the browser draws the same SVGs at 1x, 2x and 3x', async () => {
     const svgs = fs.readdirSync(artDir).filter((name) => name.endsWith('.svg')).sort();
     const { status, said, steps } = makeSteps(svgs.map((name) => path.join(artDir, name)));
     assert.equal(status, 0, said);
-    // The app's page, for its faces: the pictures' words are drawn in them.
     const app = await h.openApp(browser, `${server.url}/`);
     const unlike = await app.page.evaluate(async (all) => {
       const { drawArt } = await import('/source/vector_art.js');
       const background = [0xf4, 0xf2, 0xee];
-      // The picture over the app's background, averaged over cells of 4 x 4 pixels with its
-      // pixels moved by (dx, dy), edges repeated.
-      const cells = (pixels, width, height, dx, dy) => {
+      // The picture over the app's background, averaged over cells of 4 x 4 pixels.
+      const cells = (pixels, width, height) => {
         const columns = Math.floor(width / 4);
         const rows = Math.floor(height / 4);
         const out = new Float32Array(columns * rows * 3);
         for (let y = 0; y < rows * 4; ++y) {
-          const sy = Math.min(height - 1, Math.max(0, y + dy));
           for (let x = 0; x < columns * 4; ++x) {
-            const from = (sy * width + Math.min(width - 1, Math.max(0, x + dx))) * 4;
+            const from = (y * width + x) * 4;
             const to = (Math.floor(y / 4) * columns + Math.floor(x / 4)) * 3;
             const alpha = pixels[from + 3] / 255;
             for (let c = 0; c < 3; ++c) {
@@ -79,28 +76,23 @@ describe('pictures drawn from steps', () => {
           const drawn = context(width, height);
           drawArt(drawn, art, 0, 0, width, height);
           const file = new Image();
-          file.src = `images/${stem}@${scale}x.png`;
+          file.src = `images/${stem}.svg`;
           await file.decode();
           const rendered = context(width, height);
-          rendered.drawImage(file, 0, 0);
-          const want = cells(rendered.getImageData(0, 0, width, height).data, width, height, 0, 0);
-          // As the screens are held to the window's: a cell may match a pixel away.
-          const best = new Float32Array(want.length / 3).fill(255);
-          for (let dy = -1; dy <= 1; ++dy) {
-            for (let dx = -1; dx <= 1; ++dx) {
-              const got = cells(drawn.getImageData(0, 0, width, height).data, width, height, dx, dy);
-              for (let i = 0; i < best.length; ++i) {
-                const k = i * 3;
-                best[i] = Math.min(best[i], Math.max(Math.abs(want[k] - got[k]), Math.abs(want[k + 1] - got[k + 1]),
-                  Math.abs(want[k + 2] - got[k + 2])));
-              }
-            }
+          rendered.drawImage(file, 0, 0, width, height);
+          const want = cells(rendered.getImageData(0, 0, width, height).data, width, height);
+          const got = cells(drawn.getImageData(0, 0, width, height).data, width, height);
+          // The same rasteriser draws both: edges may differ by a shade, nothing more.
+          let worst = 0;
+          let sum = 0;
+          for (let i = 0; i < want.length; ++i) {
+            const by = Math.abs(want[i] - got[i]);
+            worst = Math.max(worst, by);
+            sum += by;
           }
-          // Edges and words may differ a little anywhere, a shade (a gradient's) only a little overall.
-          const worst = Math.max(...best);
-          const overall = best.reduce((sum, by) => sum + by, 0) / best.length;
-          if (worst > 32 || overall > 4) {
-            unlike.push(`${stem} at ${scale}x differs by ${Math.round(worst)}, ${overall.toFixed(1)} on average`);
+          const overall = sum / want.length;
+          if (worst > 12 || overall > 0.5) {
+            unlike.push(`${stem} at ${scale}x differs by ${Math.round(worst)}, ${overall.toFixed(2)} on average`);
           }
         }
       }
@@ -124,6 +116,7 @@ describe('the steps\' maker', () => {
     ['a turned group', svg('<g transform="rotate(45)"><rect width="4" height="4"/></g>')],
     ['a view box other than the picture', '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" ' +
       'viewBox="0 0 20 10"><rect width="4" height="4"/></svg>'],
+    ['a text not outlined', svg('<text x="2" y="12" font-size="10">Words</text>')],
   ];
   for (const [what, text] of refused) {
     test(`stops the build on ${what}`, () => {

@@ -1,7 +1,7 @@
 // The line metrics the window's text renderer gives the app's two faces, DejaVu Sans and DejaVu
 // Sans Bold (subset to the characters the app shows, and loaded as the page starts), so a text
 // stands where it stands there.
-export const family = 'CorelynSans';
+const family = 'CorelynSans';
 
 // DejaVu's ascender and line height in font units of its 2048-unit em (its "hhea" table). The
 // window rounds both up to whole pixels at the font's pixel size, and so does the page.

@@ -1,17 +1,33 @@
-// The app's images: PNGs pre-rendered from the SVG sources at 1x, 2x and 3x, and for the first
-// frame's pictures the SVGs' own drawing steps, which the page carries. A frame from a file is made
-// once at its exact size in device pixels from the smallest file at least as fine; one from steps
-// is drawn at that size wherever it is drawn. Either stands on whole pixels, as the window draws it.
+// The app's images: SVGs, their texts outlined, and for the first frame's pictures the same SVGs
+// as drawing steps, which the page carries. A frame from a file is made once at its exact size in
+// device pixels, the vector drawn at that size; one from steps is drawn at that size wherever it is
+// drawn. Either stands on whole pixels, as the window draws its PNGs.
 import { drawArt } from './vector_art.js';
 
-const builtScales = [1, 2, 3];
 // A frame not drawn for this long gives its pixels back; coming back to a screen decodes a few
 // small files again, which is cheaper than holding every tutorial picture at the screen's scale.
 const unusedLifetimeMs = 10000;
 
-export function builtScaleFor(scale) {
-  // A hair of tolerance, so a scale of exactly 2 computed in floating point takes the 2x file.
-  return builtScales.find((built) => built >= scale - 0.001) ?? builtScales[builtScales.length - 1];
+// A picture of the fetched file; the type is set here, since a server may not know SVG's.
+async function pictureOf(blob) {
+  const address = URL.createObjectURL(new Blob([blob], { type: 'image/svg+xml' }));
+  try {
+    const picture = new Image();
+    picture.src = address;
+    await picture.decode();
+    return picture;
+  } finally {
+    URL.revokeObjectURL(address);
+  }
+}
+
+// The vector drawn at exactly width x height, as a bitmap: a canvas a frame would hold on to
+// instead costs the page a drawing surface for every picture.
+function rasterised(picture, width, height) {
+  const drawn = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height)
+    : Object.assign(document.createElement('canvas'), { width, height });
+  drawn.getContext('2d').drawImage(picture, 0, 0, width, height);
+  return drawn.transferToImageBitmap ? drawn.transferToImageBitmap() : createImageBitmap(drawn);
 }
 
 export class Images {
@@ -31,8 +47,8 @@ export class Images {
     this.table[id] = { name, frames, width, height };
   }
 
-  fileFor(stem, scale) {
-    return `${this.base}${stem}@${builtScaleFor(scale)}x.png`;
+  fileFor(stem) {
+    return `${this.base}${stem}.svg`;
   }
 
   stem(id, frame) {
@@ -41,12 +57,12 @@ export class Images {
   }
 
   // The files of every frame the page has no drawing steps for.
-  prefetchAll(scale) {
+  prefetchAll() {
     this.table.forEach((art, id) => {
       for (let frame = 0; frame < art.frames; ++frame) {
         const stem = this.stem(id, frame);
         if (!this.art.has(stem)) {
-          this.fetch(this.fileFor(stem, scale));
+          this.fetch(this.fileFor(stem));
         }
       }
     });
@@ -98,25 +114,15 @@ export class Images {
     const stem = this.stem(id, frameNumber);
     made.art = this.art.get(stem) ?? null;
     if (!made.art) {
-      this.load(this.fileFor(stem, this.scale), ...this.size(id), made);
+      this.load(this.fileFor(stem), ...this.size(id), made);
     }
   }
 
   async load(file, width, height, made) {
     const scale = this.scale;
     try {
-      let bitmap = await this.fetch(file).then((blob) => createImageBitmap(blob));
-      if (bitmap.width !== width || bitmap.height !== height) {
-        const resized = document.createElement('canvas');
-        resized.width = width;
-        resized.height = height;
-        const context = resized.getContext('2d');
-        context.imageSmoothingQuality = 'high';
-        context.drawImage(bitmap, 0, 0, width, height);
-        bitmap.close?.();
-        bitmap = resized;
-      }
-      made.bitmap = bitmap;
+      const picture = await this.fetch(file).then(pictureOf);
+      made.bitmap = await rasterised(picture, width, height);
     } catch {
       made.failed = true;
     }

@@ -1,6 +1,5 @@
 // Draws a picture from the drawing steps the build made of its SVG (tools/vector_art.py), at any
 // size and at once: the first frame's pictures come this way, with nothing to fetch or decode.
-import { family } from './fonts.js';
 
 function paintOf(context, paint) {
   if (typeof paint === 'string') {
@@ -32,14 +31,6 @@ const draw = {
     c.lineJoin = join;
     c.setLineDash(dashes);
     c.stroke(new Path2D(path));
-  },
-  text(c, words, x, y, size, weight, align, paint, alpha) {
-    c.globalAlpha = alpha;
-    c.fillStyle = paintOf(c, paint);
-    c.font = `${weight} ${size}px ${family}`;
-    c.textAlign = align;
-    c.textBaseline = 'alphabetic';
-    c.fillText(words, x, y);
   },
 };
 

@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
-"""Turns one of the app's SVG pictures into drawing steps for a 2D canvas, so the page can draw
-it at once at any scale, with nothing to fetch or decode. It reads the part of SVG the art is
-drawn in and stops the build on anything else, rather than drawing a picture wrong.
+"""Turns one of the app's SVG pictures, its texts outlined, into drawing steps for a 2D canvas, so
+the page can draw it at once at any scale, with nothing to fetch or decode. It reads the part of
+SVG the art is drawn in and stops the build on anything else, rather than drawing a picture wrong.
 
 The steps, in the SVG's own units (a paint is "#RRGGBB" or ["linear", X1, Y1, X2, Y2, STOPS]
 with STOPS [[OFFSET, "#RRGGBB"], ...], all in the user space of the step):
   ["save"]  ["restore"]  ["transform", A, B, C, D, E, F]  ["clip", PATH]
   ["fill", PATH, PAINT, ALPHA, RULE]
   ["stroke", PATH, PAINT, ALPHA, WIDTH, CAP, JOIN, DASHES]
-  ["text", TEXT, X, Y, SIZE, WEIGHT, ALIGN, PAINT, ALPHA]
 
 usage: vector_art.py SVG...    (prints each picture's steps, to look at them)
 """
@@ -19,7 +18,7 @@ import xml.etree.ElementTree as ET
 from pathlib import Path
 
 SVG = "{http://www.w3.org/2000/svg}"
-PAINTED = {"rect", "circle", "path", "text"}
+PAINTED = {"rect", "circle", "path"}
 # Attributes each element may carry; any other stops the build.
 PRESENTATION = {"fill", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin", "stroke-dasharray",
                 "fill-rule", "opacity"}
@@ -33,11 +32,8 @@ ALLOWED = {
     "rect": PRESENTATION | {"x", "y", "width", "height", "rx", "ry"},
     "circle": PRESENTATION | {"cx", "cy", "r"},
     "path": PRESENTATION | {"d"},
-    "text": PRESENTATION | {"x", "y", "font-family", "font-size", "font-weight", "text-anchor"},
 }
 COLOUR = re.compile(r"#[0-9A-Fa-f]{6}$")
-ALIGN = {"start": "left", "middle": "center", "end": "right"}
-WEIGHT = {"normal": 400, "bold": 700}
 
 
 class Unsupported(Exception):
@@ -108,8 +104,7 @@ def outline(element, tag):
 
 
 class Picture:
-    def __init__(self, root, name):
-        self.name = name
+    def __init__(self, root):
         self.gradients = {}
         self.clips = {}
         self.steps = []
@@ -190,16 +185,6 @@ class Picture:
         # other with the opacity each, their overlap would show.
         if alpha != 1 and fill != "none" and stroke != "none":
             raise Unsupported(f"<{tag}> with fill, stroke and opacity")
-        if tag == "text":
-            if element.get("font-family") != "DejaVu Sans" or len(element):
-                raise Unsupported("text other than plain DejaVu Sans")
-            if stroke != "none":
-                raise Unsupported("stroked text")
-            words = " ".join((element.text or "").split())
-            self.steps.append(["text", words, tidy(number(element.get("x", "0"))), tidy(number(element.get("y", "0"))),
-                               tidy(number(element.get("font-size"))), WEIGHT[element.get("font-weight", "normal")],
-                               ALIGN[element.get("text-anchor", "start")], self.paint(fill, None), alpha])
-            return
         path, box = outline(element, tag)
         if fill != "none":
             rule = element.get("fill-rule", "nonzero")
@@ -224,7 +209,7 @@ def compile_svg(path):
         width, height = number(root.get("width")), number(root.get("height"))
         if [number(v) for v in root.get("viewBox", "").split()] != [0, 0, width, height]:
             raise Unsupported("a view box other than the picture's size")
-        picture = Picture(root, name)
+        picture = Picture(root)
         picture.walk(root)
     except (Unsupported, KeyError, TypeError, ValueError) as error:
         raise SystemExit(f"{name}: cannot draw {error} on the canvas") from None
