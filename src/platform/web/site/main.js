@@ -1,6 +1,6 @@
 // Starts the app on the page: compiles the module and loads the fonts the page carries, sizes the
 // canvas to the viewport, wires presses, keys and the dialog to the app, and runs the loop.
-import { loadFaces } from './carried.js';
+import { carried, compiled, loadFaces, whenHad } from './carried.js';
 import createModule from './corelyn.js';
 import { IntegerDialog } from './dialog.js';
 import { FrameLoop } from './frame_loop.js';
@@ -75,6 +75,7 @@ const page = {
 window.corelyn = page;
 
 const faces = loadFaces('CorelynSans', [['font-sans', '400'], ['font-sans-bold', '700']]);
+const wasm = compiled(carried('module-bytes'));
 
 // Runs once the first frame is on the display: the animation frame after it paints it, and a task
 // queued then runs after that paint; a page that gets no animation frames (opened behind another
@@ -97,6 +98,7 @@ function keepOffline() {
   navigator.serviceWorker?.register('service_worker.js').catch(() => {});
 }
 
+// Runs once the module and the faces are had; where they are had at once, before the page is shown.
 function start(module) {
   page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
     module._corelyn_answer(request, confirmed ? 1 : 0, number),
@@ -171,13 +173,18 @@ function wireInput(module) {
   });
 }
 
-// The module, compiled from the page's head, is instantiated when the loader asks; the app starts
-// once it runs and the faces are had.
+// The module is instantiated when the loader asks: at once where it was compiled at once, and then
+// the loader has run it by the time it returns.
 const loading = {
   page,
   instantiateWasm(imports, receive) {
-    window.corelynModule.then((module) => receive(new WebAssembly.Instance(module, imports), module));
+    whenHad(wasm, (module) => receive(new WebAssembly.Instance(module, imports), module));
     return {};
   },
 };
-Promise.all([createModule(loading), ...faces]).then(([module]) => start(module));
+const ready = createModule(loading);
+if (loading.calledRun && faces.every((face) => !(face instanceof Promise))) {
+  start(loading);
+} else {
+  Promise.all([ready, ...faces]).then(([module]) => start(module));
+}

@@ -4,8 +4,7 @@ it, so the page draws its first frame from a single response: the module's and t
 the style sheet, the page's script, and the first frame's pictures (named from the replay's dump
 of frame 1) as drawing steps made from their SVGs.
 
-usage: site_page.py TEMPLATE OUT --dump DUMP --art SVG_DIR --wasm WASM --start JS --style CSS --fonts DIR
-                    --main JS
+usage: site_page.py TEMPLATE OUT --dump DUMP --art SVG_DIR --wasm WASM --style CSS --fonts DIR --main JS
 """
 import argparse
 import base64
@@ -47,7 +46,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("template")
     parser.add_argument("out")
-    for option in ("dump", "art", "wasm", "start", "style", "fonts", "main"):
+    for option in ("dump", "art", "wasm", "style", "fonts", "main"):
         parser.add_argument(f"--{option}", required=True)
     args = parser.parse_args()
 
@@ -58,7 +57,6 @@ def main():
     page = Path(args.template).read_text()
     for marker, value in {
         "@MODULE_BYTES@": carried(args.wasm),
-        "@MODULE_START@": inline_script(args.start),
         "@FONT_SANS@": carried(Path(args.fonts) / "sans.woff2"),
         "@FONT_SANS_BOLD@": carried(Path(args.fonts) / "sans-bold.woff2"),
         "@FIRST_ART@": first_art(stems, args.art),
