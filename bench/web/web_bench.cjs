@@ -4,10 +4,11 @@
 // every 8th frame.
 //
 // Both pages are served by the same server with the same headers, each load in a fresh profile,
-// and their first drawn frame is timed alike: the browser's first contentful paint, the moment the
-// frame that first shows the canvas's content was presented. Each page marks "first-frame" once
-// its whole first frame is drawn (the app's with every picture in it), and a paint that came before
-// that mark would time a frame still missing something, so it stops the run.
+// and their first drawn frame is timed alike. Each page marks "first-frame" once its whole first
+// frame is drawn on the canvas (the app's with every picture in it); the frame is on the screen once
+// the browser has rendered the next animation frame, which this script finds, for both pages the
+// same way, as the first task queued from that frame's callback. (The browser's first contentful
+// paint will not do: the app's page may paint its links below the canvas before the canvas.)
 //
 //   node bench/web/web_bench.cjs [--seconds N] [--runs N]    (N seconds of idle, 20 by default;
 //                                                           N loads of each page, 25 by default)
@@ -30,28 +31,40 @@ const median = (values) => {
 };
 
 // A page in a profile of its own, so nothing is cached from the run before.
-async function fresh(browser, url) {
+async function fresh(browser, url, beforeLoad = async () => {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
+  await beforeLoad(page);
   await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('first-frame').length > 0, { polling: 5 });
   return { page, context };
 }
 
-// When the page's first frame was on the screen, in milliseconds from navigation.
+// Runs before the page's own scripts: once the page marks its first frame drawn, marks
+// "first-frame-shown" in the first task after the animation frame that renders it.
+function watchFirstFrame() {
+  const mark = performance.mark.bind(performance);
+  performance.mark = (name, ...rest) => {
+    const entry = mark(name, ...rest);
+    if (name === 'first-frame') {
+      requestAnimationFrame(() => setTimeout(() => mark('first-frame-shown'), 0));
+    }
+    return entry;
+  };
+}
+
+// When the page's first frame was drawn, and when it was on the screen, in milliseconds from
+// navigation.
 async function firstFrame(browser, url) {
-  const { page, context } = await fresh(browser, url);
-  await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0, { polling: 5 });
-  const { drawn, painted } = await page.evaluate(() => ({
+  const { page, context } = await fresh(browser, url, (opened) => opened.evaluateOnNewDocument(watchFirstFrame));
+  await page.waitForFunction(() => performance.getEntriesByName('first-frame-shown').length > 0, { polling: 5 });
+  const times = await page.evaluate(() => ({
     drawn: performance.getEntriesByName('first-frame')[0].startTime,
-    painted: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+    shown: performance.getEntriesByName('first-frame-shown')[0].startTime,
   }));
   await context.close();
-  if (painted < drawn) {
-    throw new Error(`${url} painted at ${painted.toFixed(1)} ms, before its first frame was drawn at ${drawn.toFixed(1)} ms`);
-  }
-  return { drawn, painted };
+  return times;
 }
 
 // The app's first frame shows every picture it draws, none left out for want of its file.
@@ -109,15 +122,15 @@ async function main() {
       appFrames.push(await firstFrame(browser, app));
       anchorFrames.push(await firstFrame(browser, anchors.first));
     }
-    const painted = (frames) => frames.map((frame) => frame.painted);
-    const appFirst = median(painted(appFrames));
-    const anchorFirst = median(painted(anchorFrames));
+    const shown = (frames) => frames.map((frame) => frame.shown);
+    const appFirst = median(shown(appFrames));
+    const anchorFirst = median(shown(anchorFrames));
     const drawn = (frames) => median(frames.map((frame) => frame.drawn)).toFixed(1);
-    console.log(`first drawn frame (first contentful paint), median of ${runs} loads in fresh profiles:`);
-    console.log(`  app          ${appFirst.toFixed(1)} ms   (quartiles ${quartiles(painted(appFrames))})`);
-    console.log(`  anchor       ${anchorFirst.toFixed(1)} ms   (quartiles ${quartiles(painted(anchorFrames))}; a page that only fills one canvas)`);
+    console.log(`first drawn frame on the screen, median of ${runs} loads in fresh profiles:`);
+    console.log(`  app          ${appFirst.toFixed(1)} ms   (quartiles ${quartiles(shown(appFrames))})`);
+    console.log(`  anchor       ${anchorFirst.toFixed(1)} ms   (quartiles ${quartiles(shown(anchorFrames))}; a page that only fills one canvas)`);
     console.log(`  ratio        ${(appFirst / anchorFirst).toFixed(2)}   (goal: at most 1.50)`);
-    console.log(`  drawn by     app ${drawn(appFrames)} ms, anchor ${drawn(anchorFrames)} ms   (each page's own mark, before the paint)`);
+    console.log(`  drawn by     app ${drawn(appFrames)} ms, anchor ${drawn(anchorFrames)} ms   (each page's own mark, before the frame renders)`);
 
     const appTask = await idleTaskSeconds(browser, app);
     const anchorTask = await idleTaskSeconds(browser, anchors.idle);
