@@ -15,6 +15,7 @@
 const path = require('node:path');
 
 const h = require('../../tests/web/harness.cjs');
+const { watchFirstFrame } = require('./first_frame_watch.cjs');
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -39,19 +40,6 @@ async function fresh(browser, url, beforeLoad = async () => {}) {
   await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('first-frame').length > 0, { polling: 5 });
   return { page, context };
-}
-
-// Runs before the page's own scripts: once the page marks its first frame drawn, marks
-// "first-frame-shown" in the first task after the animation frame that renders it.
-function watchFirstFrame() {
-  const mark = performance.mark.bind(performance);
-  performance.mark = (name, ...rest) => {
-    const entry = mark(name, ...rest);
-    if (name === 'first-frame') {
-      requestAnimationFrame(() => setTimeout(() => mark('first-frame-shown'), 0));
-    }
-    return entry;
-  };
 }
 
 // When the page's first frame was drawn, and when it was on the screen, in milliseconds from
