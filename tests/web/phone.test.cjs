@@ -252,6 +252,10 @@ describe('reminders', () => {
     await app.play('clock 2026-12-25 09:31\nwait 1\nwait 60');
     assert.deepEqual(await app.page.evaluate(() => window.__notices), [[scheduled.title, scheduled.body]]);
     assert.equal(await app.page.evaluate(() => window.corelyn.notice.text()), `${scheduled.title} ${scheduled.body}`);
+    // With no room below the links, the message lies over the foot of the canvas, inside it.
+    const box = await app.canvasBox();
+    const message = await app.page.$eval('#notice', (notice) => notice.getBoundingClientRect().toJSON());
+    assert.ok(message.top >= box.y && message.bottom <= box.y + box.height, JSON.stringify(message));
     assert.deepEqual(await kept(app), []);
 
     await app.reload();
@@ -477,7 +481,7 @@ describe('on a phone', () => {
   // A phone held upright: 390 x 844 CSS pixels at three device pixels each.
   const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-  test('shows the canvas across the screen, the backup links below it and a reminder over its foot', async () => {
+  test('shows the canvas across the screen, the backup links below it and a reminder below them', async () => {
     const app = await open({ clock: '2026-12-23 09:30', viewport: phone });
     await app.play('wait 16');
     const box = await app.canvasBox();
@@ -504,11 +508,12 @@ describe('on a phone', () => {
     await app.play('wait 1');
     const message = await app.page.$eval('#notice', (notice) => {
       const b = notice.getBoundingClientRect();
-      return { shown: !notice.hidden, left: b.left, right: b.right, bottom: b.bottom };
+      return { shown: !notice.hidden, left: b.left, right: b.right, top: b.top, bottom: b.bottom };
     });
     assert.ok(message.shown);
-    assert.ok(message.left >= box.x && message.right <= box.x + box.width && message.bottom <= box.y + box.height,
-      JSON.stringify(message));
+    // Upright there is room below the links, so the message covers none of the screen's buttons.
+    assert.ok(message.left >= box.x && message.right <= box.x + box.width &&
+      message.top >= box.y + box.height + h.stripHeight && message.bottom <= phone.height, JSON.stringify(message));
     await app.page.screenshot({ path: path.join(shotDir, 'phone_reminder.png') });
     // A tap takes it away.
     await app.page.tap('#notice');
