@@ -31,6 +31,8 @@ declare -A rules=(
                   platform/desktop platform/replay platform/sdl app"
   # The browser's entry points hand the run to the web page, or to the replay under Node.js.
   [app/web/page_main.cpp]="core store shell platform/common platform/web app"
+  # The backups of the page's links, a module of their own that the page loads after its first frame.
+  [app/web/backup_main.cpp]="core store backup"
   [app/web/replay_main.cpp]="core store shell platform/common platform/desktop platform/replay app"
 )
 
