@@ -261,7 +261,9 @@ class AppPage {
     await this.painted();
     await this.page.evaluate(() => window.corelyn.painter.expirePressed(Infinity));
     const box = await this.canvasBox();
-    await this.page.screenshot({ path: file, clip: box });
+    // The clip lies in the viewport; capturing beyond it would resize the page for the moment of
+    // the shot, and a resize clears the canvas until its next drawing.
+    await this.page.screenshot({ path: file, clip: box, captureBeyondViewport: false });
   }
 
   // Where the last frame's items lie on the canvas, in its pixels: the images' boxes and the texts'.
