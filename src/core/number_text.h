@@ -2,8 +2,8 @@
 // one rule for every number the screens show or send.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +35,9 @@ public:
     template <class Format>
     std::string const& operator()(double value, Format format) const
     {
-        auto const bits = std::bit_cast<std::uint64_t>(value);
+        // Copied rather than std::bit_cast, which the browser build's library lacks.
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
         if (!made_ || bits != bits_) {
             text_ = format(value);
             bits_ = bits;
