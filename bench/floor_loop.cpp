@@ -34,7 +34,8 @@ void sleep_until(clock_type::time_point deadline)
 {
     auto const since = deadline.time_since_epoch();
     auto const whole = std::chrono::duration_cast<std::chrono::seconds>(since);
-    timespec const at{whole.count(), std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole).count()};
+    timespec const at{whole.count(),
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole).count()};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }

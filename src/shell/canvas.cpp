@@ -50,8 +50,8 @@ text_item* canvas::text_placed_alike(placing at)
 {
     if (drawn_ < out_.items.size()) {
         auto* before = std::get_if<text_item>(&out_.items[drawn_]);
-        if (before != nullptr && before->font == at.face && before->alignment == at.alignment && before->x == at.x &&
-            before->y == at.y && before->tint == current_) {
+        if (before != nullptr && before->font == at.face && before->alignment == at.alignment &&
+            before->x == at.x && before->y == at.y && before->tint == current_) {
             return before;
         }
     }
@@ -65,7 +65,8 @@ void canvas::add_text(placing at, std::string_view text)
         auto const* before = std::get_if<text_item>(&out_.items[drawn_]);
         if (before != nullptr && before->text.size() == text.size() && before->font == at.face &&
             before->alignment == at.alignment && before->x == at.x && before->y == at.y &&
-            before->tint == current_ && std::char_traits<char>::compare(before->text.data(), text.data(), text.size()) == 0) {
+            before->tint == current_ &&
+            std::char_traits<char>::compare(before->text.data(), text.data(), text.size()) == 0) {
             ++drawn_;
             return;
         }
@@ -75,9 +76,9 @@ void canvas::add_text(placing at, std::string_view text)
 
 void canvas::add_text(placing at, std::string_view first, std::string_view second)
 {
-    if (text_item const* before = text_placed_alike(at); before != nullptr &&
-        before->text.size() == first.size() + second.size() && before->text.starts_with(first) &&
-        before->text.ends_with(second)) {
+    if (text_item const* before = text_placed_alike(at);
+        before != nullptr && before->text.size() == first.size() + second.size() &&
+        before->text.starts_with(first) && before->text.ends_with(second)) {
         ++drawn_;
         return;
     }

@@ -20,43 +20,43 @@ namespace {
 // GIO's functions, which the notifier reaches through this table: the library is loaded at the
 // first notification, not with the app, so the window starts without it and the half a dozen
 // libraries it brings, and a run that shows no notification never loads them at all.
-#define CORELYN_GIO_FUNCTIONS(X) \
-    X(g_cancellable_cancel) \
-    X(g_cancellable_new) \
-    X(g_dbus_address_escape_value) \
-    X(g_dbus_connection_call) \
-    X(g_dbus_connection_call_finish) \
-    X(g_dbus_connection_close_sync) \
-    X(g_dbus_connection_new_for_address) \
+#define CORELYN_GIO_FUNCTIONS(X)                \
+    X(g_cancellable_cancel)                     \
+    X(g_cancellable_new)                        \
+    X(g_dbus_address_escape_value)              \
+    X(g_dbus_connection_call)                   \
+    X(g_dbus_connection_call_finish)            \
+    X(g_dbus_connection_close_sync)             \
+    X(g_dbus_connection_new_for_address)        \
     X(g_dbus_connection_new_for_address_finish) \
-    X(g_dbus_connection_signal_subscribe) \
-    X(g_dbus_connection_signal_unsubscribe) \
-    X(g_error_free) \
-    X(g_error_matches) \
-    X(g_free) \
-    X(g_io_error_quark) \
-    X(g_main_context_iteration) \
-    X(g_main_context_new) \
-    X(g_main_context_pop_thread_default) \
-    X(g_main_context_push_thread_default) \
-    X(g_main_context_unref) \
-    X(g_object_unref) \
-    X(g_signal_connect_data) \
-    X(g_signal_handler_disconnect) \
-    X(g_source_attach) \
-    X(g_source_destroy) \
-    X(g_source_set_callback) \
-    X(g_source_unref) \
-    X(g_timeout_source_new) \
-    X(g_variant_builder_add) \
-    X(g_variant_builder_init) \
-    X(g_variant_get) \
-    X(g_variant_is_of_type) \
-    X(g_variant_iter_free) \
-    X(g_variant_iter_next) \
-    X(g_variant_new) \
-    X(g_variant_new_int64) \
-    X(g_variant_new_string) \
+    X(g_dbus_connection_signal_subscribe)       \
+    X(g_dbus_connection_signal_unsubscribe)     \
+    X(g_error_free)                             \
+    X(g_error_matches)                          \
+    X(g_free)                                   \
+    X(g_io_error_quark)                         \
+    X(g_main_context_iteration)                 \
+    X(g_main_context_new)                       \
+    X(g_main_context_pop_thread_default)        \
+    X(g_main_context_push_thread_default)       \
+    X(g_main_context_unref)                     \
+    X(g_object_unref)                           \
+    X(g_signal_connect_data)                    \
+    X(g_signal_handler_disconnect)              \
+    X(g_source_attach)                          \
+    X(g_source_destroy)                         \
+    X(g_source_set_callback)                    \
+    X(g_source_unref)                           \
+    X(g_timeout_source_new)                     \
+    X(g_variant_builder_add)                    \
+    X(g_variant_builder_init)                   \
+    X(g_variant_get)                            \
+    X(g_variant_is_of_type)                     \
+    X(g_variant_iter_free)                      \
+    X(g_variant_iter_next)                      \
+    X(g_variant_new)                            \
+    X(g_variant_new_int64)                      \
+    X(g_variant_new_string)                     \
     X(g_variant_unref)
 
 struct gio_functions {
@@ -76,7 +76,7 @@ gio_functions const* load_gio()
         }
         static gio_functions functions;
         bool complete = true;
-#define CORELYN_GIO_LOOKUP(name) \
+#define CORELYN_GIO_LOOKUP(name)                                                        \
     functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name)); \
     complete = complete && functions.name != nullptr;
         CORELYN_GIO_FUNCTIONS(CORELYN_GIO_LOOKUP)
@@ -95,7 +95,10 @@ gio_functions const& gio()
 }
 
 // A type string as GLib's type: G_VARIANT_TYPE would check it through a function of the library.
-GVariantType const* variant_type(char const* type_string) { return reinterpret_cast<GVariantType const*>(type_string); }
+GVariantType const* variant_type(char const* type_string)
+{
+    return reinterpret_cast<GVariantType const*>(type_string);
+}
 
 constexpr char const* service_name = "org.freedesktop.Notifications";
 constexpr char const* service_path = "/org/freedesktop/Notifications";
@@ -118,7 +121,10 @@ struct string_free {
 // While alive, what is started here reports to context.
 class using_context {
 public:
-    explicit using_context(GMainContext* context) : context_(context) { gio().g_main_context_push_thread_default(context_); }
+    explicit using_context(GMainContext* context) : context_(context)
+    {
+        gio().g_main_context_push_thread_default(context_);
+    }
     using_context(using_context const&) = delete;
     using_context& operator=(using_context const&) = delete;
     ~using_context() { gio().g_main_context_pop_thread_default(context_); }
@@ -138,7 +144,8 @@ std::optional<std::string> session_bus_address()
         std::string const socket = std::string(runtime) + "/bus";
         struct stat status {};
         if (::stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-            std::unique_ptr<gchar, string_free> const escaped(gio().g_dbus_address_escape_value(socket.c_str()));
+            std::unique_ptr<gchar, string_free> const escaped(
+                gio().g_dbus_address_escape_value(socket.c_str()));
             return "unix:path=" + std::string(escaped.get());
         }
     }
@@ -283,7 +290,8 @@ struct desktop_notifier::session {
             return;
         }
         self.at = stage::connected;
-        self.bus_closed_handler = gio().g_signal_connect_data(self.bus, "closed", G_CALLBACK(on_bus_closed), &self, nullptr, static_cast<GConnectFlags>(0));
+        self.bus_closed_handler = gio().g_signal_connect_data(self.bus, "closed", G_CALLBACK(on_bus_closed),
+                                                              &self, nullptr, static_cast<GConnectFlags>(0));
         if (self.settings.on_click) {
             using_context const here(self.context);
             self.action_signal = gio().g_dbus_connection_signal_subscribe(
@@ -324,9 +332,9 @@ struct desktop_notifier::session {
         using_context const here(context);
         at = stage::asking;
         ++in_flight;
-        gio().g_dbus_connection_call(bus, service_name, service_path, service_interface, "GetCapabilities", nullptr,
-                               variant_type("(as)"), G_DBUS_CALL_FLAGS_NONE, answer_timeout_milliseconds,
-                               nullptr, on_capabilities, this);
+        gio().g_dbus_connection_call(bus, service_name, service_path, service_interface, "GetCapabilities",
+                                     nullptr, variant_type("(as)"), G_DBUS_CALL_FLAGS_NONE,
+                                     answer_timeout_milliseconds, nullptr, on_capabilities, this);
     }
 
     static void on_capabilities(GObject* source, GAsyncResult* result, gpointer data)
@@ -334,7 +342,8 @@ struct desktop_notifier::session {
         auto& self = *static_cast<session*>(data);
         --self.in_flight;
         GError* raw_error = nullptr;
-        variant_handle const reply(gio().g_dbus_connection_call_finish(reinterpret_cast<GDBusConnection*>(source), result, &raw_error));
+        variant_handle const reply(gio().g_dbus_connection_call_finish(
+            reinterpret_cast<GDBusConnection*>(source), result, &raw_error));
         error_handle const error(raw_error);
         if (self.bus == nullptr) {
             self.at = stage::no_bus;
@@ -380,18 +389,19 @@ struct desktop_notifier::session {
         GVariantBuilder hints;
         gio().g_variant_builder_init(&hints, variant_type("a{sv}"));
         std::string const entry(desktop_entry_name);
-        gio().g_variant_builder_add(&hints, "{sv}", "desktop-entry", gio().g_variant_new_string(entry.c_str()));
+        gio().g_variant_builder_add(&hints, "{sv}", "desktop-entry",
+                                    gio().g_variant_new_string(entry.c_str()));
         gio().g_variant_builder_add(&hints, "{sv}", "sender-pid", gio().g_variant_new_int64(::getpid()));
         std::string const body = markup ? escaped_for_markup(w.note.body) : w.note.body;
         GVariant* const parameters =
-            gio().g_variant_new("(susssasa{sv}i)", settings.app_name.c_str(), 0U, entry.c_str(), w.note.title.c_str(),
-                          body.c_str(), &actions, &hints, -1);
+            gio().g_variant_new("(susssasa{sv}i)", settings.app_name.c_str(), 0U, entry.c_str(),
+                                w.note.title.c_str(), body.c_str(), &actions, &hints, -1);
         using_context const here(context);
         ++in_flight;
         auto pending = std::make_unique<call>(call{this, std::move(w.answer)});
         gio().g_dbus_connection_call(bus, service_name, service_path, service_interface, "Notify", parameters,
-                               variant_type("(u)"), G_DBUS_CALL_FLAGS_NONE, answer_timeout_milliseconds,
-                               nullptr, on_notified, pending.release());
+                                     variant_type("(u)"), G_DBUS_CALL_FLAGS_NONE, answer_timeout_milliseconds,
+                                     nullptr, on_notified, pending.release());
     }
 
     static void on_notified(GObject* source, GAsyncResult* result, gpointer data)
@@ -400,7 +410,8 @@ struct desktop_notifier::session {
         session& self = *pending->owner;
         --self.in_flight;
         GError* raw_error = nullptr;
-        variant_handle const reply(gio().g_dbus_connection_call_finish(reinterpret_cast<GDBusConnection*>(source), result, &raw_error));
+        variant_handle const reply(gio().g_dbus_connection_call_finish(
+            reinterpret_cast<GDBusConnection*>(source), result, &raw_error));
         error_handle const error(raw_error);
         if (reply) {
             guint32 id = 0;
@@ -412,7 +423,8 @@ struct desktop_notifier::session {
             return;
         }
         // The bus delivered the note, so a service that is slow to answer has it all the same.
-        pending->answer(gio().g_error_matches(error.get(), gio().g_io_error_quark(), G_IO_ERROR_TIMED_OUT) != FALSE);
+        pending->answer(gio().g_error_matches(error.get(), gio().g_io_error_quark(), G_IO_ERROR_TIMED_OUT) !=
+                        FALSE);
     }
 
     static void on_action(GDBusConnection*, gchar const*, gchar const*, gchar const*, gchar const*,

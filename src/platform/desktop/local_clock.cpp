@@ -28,7 +28,10 @@ date_time local_now()
     if (now.tv_sec != last.second) {
         std::tm local{};
         localtime_r(&now.tv_sec, &local);
-        last = {now.tv_sec, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, local.tm_min,
+        last = {now.tv_sec,
+                {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+                local.tm_hour,
+                local.tm_min,
                 local.tm_sec};
     }
     double const second = last.whole_seconds + static_cast<double>(now.tv_nsec) / 1e9;

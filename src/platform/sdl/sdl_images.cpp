@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace corelyn {
 
 namespace {
@@ -103,7 +102,8 @@ surface_handle resample(SDL_Surface* source, int width, int height)
     // Any four bytes a pixel with alpha last will do, the order of the colours being all one here.
     Uint32 const layout = source->format->format;
     bool const alpha_last = layout == SDL_PIXELFORMAT_RGBA32 || layout == SDL_PIXELFORMAT_BGRA32;
-    surface_handle converted{alpha_last ? nullptr : SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_BGRA32, 0)};
+    surface_handle converted{alpha_last ? nullptr
+                                        : SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_BGRA32, 0)};
     SDL_Surface const* in = alpha_last ? source : converted.get();
     surface_handle out{in != nullptr && width > 0 && height > 0
                            ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, in->format->format)
@@ -140,7 +140,9 @@ surface_handle resample(SDL_Surface* source, int width, int height)
         float* p = premultiplied.data();
         for (std::size_t x = 0; x < sw; ++x, row += 4, p += 4) {
             float const a = fraction[row[3]];
-            lanes v = lanes{static_cast<float>(row[0]), static_cast<float>(row[1]), static_cast<float>(row[2]), 0.0F} * a;
+            lanes v = lanes{static_cast<float>(row[0]), static_cast<float>(row[1]),
+                            static_cast<float>(row[2]), 0.0F} *
+                      a;
             v[3] = a;
             std::memcpy(p, &v, sizeof v);
         }
@@ -246,7 +248,8 @@ SDL_Rect image_library::target_of(canvas_view const& view, image_item const& ite
             pixel_size(view, art.height)};
 }
 
-image_library::slot* image_library::loaded(SDL_Renderer* renderer, canvas_view const& view, image_item const& item)
+image_library::slot* image_library::loaded(SDL_Renderer* renderer, canvas_view const& view,
+                                           image_item const& item)
 {
     use_scale(view.scale);
     slot& s = slot_of(item.id, item.frame);
@@ -292,7 +295,8 @@ void image_library::draw_over(SDL_Renderer* renderer, canvas_view const& view, i
     }
     // Blended by the renderer itself, as drawing the frame would blend it, into a texture that
     // stands in for the target; the renderer keeps the target's viewport and clip meanwhile.
-    texture_handle made{SDL_CreateTexture(renderer, target_format, SDL_TEXTUREACCESS_TARGET, target.w, target.h)};
+    texture_handle made{
+        SDL_CreateTexture(renderer, target_format, SDL_TEXTUREACCESS_TARGET, target.w, target.h)};
     SDL_Texture* const drawing_to = SDL_GetRenderTarget(renderer);
     if (made && SDL_SetRenderTarget(renderer, made.get()) == 0) {
         SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, 0xFF);
@@ -305,7 +309,8 @@ void image_library::draw_over(SDL_Renderer* renderer, canvas_view const& view, i
         // saves holding both.
         s->texture.reset();
     }
-    SDL_RenderCopy(renderer, s->over_background ? s->over_background.get() : s->texture.get(), nullptr, &target);
+    SDL_RenderCopy(renderer, s->over_background ? s->over_background.get() : s->texture.get(), nullptr,
+                   &target);
 }
 
 void image_library::evict_unused(Uint64 now_ms)
@@ -330,8 +335,8 @@ void image_library::clear()
 
 std::size_t image_library::loaded_frames() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(slots_.begin(), slots_.end(), [](slot const& s) { return s.texture || s.over_background; }));
+    return static_cast<std::size_t>(std::count_if(
+        slots_.begin(), slots_.end(), [](slot const& s) { return s.texture || s.over_background; }));
 }
 
 }  // namespace corelyn

@@ -35,8 +35,8 @@ public:
     // under it: from its second drawing on, it is blended onto that background once, into a
     // texture of the target's pixel format, and then copied without blending, the very pixels
     // drawing it blended gives.
-    void draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item, SDL_Color background,
-                   Uint32 target_format);
+    void draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item,
+                   SDL_Color background, Uint32 target_format);
 
     // Drops frames not drawn for a while; called after a frame has been drawn.
     void evict_unused(Uint64 now_ms);

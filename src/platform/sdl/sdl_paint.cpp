@@ -4,8 +4,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <system_error>
 #include <type_traits>
 #include <variant>
@@ -60,10 +60,13 @@ surface_handle rounded_pixels(shape_size size, SDL_Color tint, int first_row, in
     double const alpha = tint.a;
     Uint32 const colour = (Uint32{tint.r} << 16) | (Uint32{tint.g} << 8) | Uint32{tint.b};
     // Signed distances from a pixel's centre to the straight edges, negative inside.
-    auto const across = [&](int x) { return std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r); };
+    auto const across = [&](int x) {
+        return std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
+    };
     auto const pixel = [&](float qx, float qy) {
         // The distance to the rounded outline; only in the corners is it a distance to a circle.
-        float const distance = qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
+        float const distance =
+            qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
         float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
         if (thickness > 0) {
             cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
@@ -129,7 +132,8 @@ std::optional<painter> painter::open(SDL_Renderer* renderer, std::filesystem::pa
     std::filesystem::path const image_dir = asset_dir / "images";
     std::vector<std::string> present;
     std::error_code ec;
-    for (std::filesystem::directory_iterator entry(image_dir, ec), end; !ec && entry != end; entry.increment(ec)) {
+    for (std::filesystem::directory_iterator entry(image_dir, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
         std::error_code kind;
         if (entry->is_regular_file(kind)) {
             present.push_back(entry->path().filename().string());
@@ -307,8 +311,9 @@ void painter::paint(draw_list const& drawing)
             !SDL_RectEquals(&on_canvas, &bounds_[i])) {
             return false;
         }
-        return std::none_of(bounds_.begin(), bounds_.begin() + static_cast<std::ptrdiff_t>(i),
-                            [&](SDL_Rect const& earlier) { return SDL_HasIntersection(&earlier, &bounds_[i]) == SDL_TRUE; });
+        return std::none_of(
+            bounds_.begin(), bounds_.begin() + static_cast<std::ptrdiff_t>(i),
+            [&](SDL_Rect const& earlier) { return SDL_HasIntersection(&earlier, &bounds_[i]) == SDL_TRUE; });
     };
     for (std::size_t i = 0; i < drawing.items.size(); ++i) {
         if (clip_ && SDL_HasIntersection(&bounds_[i], &*clip_) == SDL_FALSE) {

@@ -65,7 +65,8 @@ void sleep_until(std::chrono::steady_clock::time_point deadline)
 {
     auto const since = deadline.time_since_epoch();
     auto const whole = std::chrono::duration_cast<std::chrono::seconds>(since);
-    timespec const at{whole.count(), std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole).count()};
+    timespec const at{whole.count(),
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole).count()};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }
@@ -504,8 +505,8 @@ std::optional<SDL_Rect> sdl_platform::extent_of(layered const& entry) const
 void sdl_platform::present(draw_list const& drawing)
 {
     // A list that a canvas drew says by its revision whether it changed, without a comparison.
-    bool const same_drawing =
-        on_screen_ && (drawing.revision != 0 ? on_screen_->revision == drawing.revision : *on_screen_ == drawing);
+    bool const same_drawing = on_screen_ && (drawing.revision != 0 ? on_screen_->revision == drawing.revision
+                                                                   : *on_screen_ == drawing);
     // A frame like the one on screen asks the window nothing: whatever changes in the window
     // itself (its size, its pixels, whether it shows) comes as a window event, which asks for a
     // repaint.

@@ -164,7 +164,7 @@ private:
     std::optional<painter> painter_;
     bool partial_updates_ = false;  // the renderer draws into the window's surface, which keeps its pixels
     std::unique_ptr<sound_player> sounds_;
-    bool sound_playing_ = false;  // the sound device is open, so each frame looks after it
+    bool sound_playing_ = false;       // the sound device is open, so each frame looks after it
     std::filesystem::path icon_file_;  // the window's icon, until it is set after the first frame
 
     // The browser, the web share page and house adverts stand in for the phone's services.
