@@ -212,6 +212,52 @@ TEST(painter_assets, every_picture_file_is_looked_for_at_once)
     }
 }
 
+// The pictures a frame needs are read side by side: each must land in its own place, a picture
+// drawn twice is read once, and one whose file is no PNG is left out while the others show, so
+// the frame looks exactly as with every picture read alone, in a frame of its own, beforehand.
+TEST(painter_pictures, read_together_look_as_read_one_at_a_time)
+{
+    scoped_quit ttf;
+    std::string error;
+    ASSERT_TRUE(start_painting(ttf, error)) << error;
+    testing::scratch_dir const scratch;
+    std::filesystem::copy(assets, scratch.path(), std::filesystem::copy_options::recursive);
+    std::ofstream(scratch.path() / "images" / image_file_name(image::spr_setting, 0, 1), std::ios::trunc)
+        << "no picture";
+    std::vector<image_item> const pictures{
+        {image::spr_icon, 2, 320, 300},    {image::spr_record, 0, 320, 500}, {image::spr_setting, 0, 200, 650},
+        {image::spr_moreapps, 0, 440, 650}, {image::spr_icon, 2, 320, 820},  {image::spr_icon, 0, 120, 820},
+    };
+    draw_list frame;
+    frame.items.assign(pictures.begin(), pictures.end());
+    enum class reading { none, together, one_at_a_time };
+    auto const paint = [&](reading r) {
+        surface_handle const target{SDL_CreateRGBSurfaceWithFormat(0, 434, 652, 32, SDL_PIXELFORMAT_ARGB8888)};
+        renderer_handle const renderer{SDL_CreateSoftwareRenderer(target.get())};
+        std::optional<painter> p = painter::open(renderer.get(), scratch.path(), error);
+        EXPECT_TRUE(p) << error;
+        if (!p) {
+            return std::string();
+        }
+        canvas_view const view = *canvas_view::fit(target->w, target->h);
+        if (r == reading::one_at_a_time) {
+            for (image_item const& alone : pictures) {
+                p->begin(view);
+                p->paint(draw_list{{alone}});
+            }
+        }
+        p->begin(view);
+        p->paint(r == reading::none ? draw_list{} : frame);
+        SDL_RenderPresent(renderer.get());
+        std::string pixels(static_cast<std::size_t>(target->pitch * target->h), '\0');
+        std::memcpy(pixels.data(), target->pixels, pixels.size());
+        return pixels;
+    };
+    std::string const together = paint(reading::together);
+    EXPECT_TRUE(together == paint(reading::one_at_a_time));
+    EXPECT_FALSE(together == paint(reading::none)) << "the pictures show";
+}
+
 TEST(canvas_view, letterboxes_and_maps_pixels_to_canvas_units)
 {
     struct example {
