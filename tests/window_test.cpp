@@ -146,6 +146,36 @@ TEST_F(fonts, numbers_and_counts_stand_clear_of_their_pictures)
 
 // A package ships no fonts and takes the system's; a copy missing one font is no copy, and where
 // neither has them all the error names the app's own copy.
+// The window reads each font file once for the fonts made from it: every font must still be made
+// from its own file, and a file that is missing, empty or no font opens nothing, with an error
+// that names it.
+TEST_F(fonts, each_opens_from_its_own_file_and_a_broken_file_is_named)
+{
+    enum class broken { none, missing, empty, no_font };
+    std::string const text = "Total Number of Sit Ups Done";
+    for (broken const b : {broken::none, broken::missing, broken::empty, broken::no_font}) {
+        testing::scratch_dir const scratch;
+        std::filesystem::copy(assets / "fonts", scratch.path());
+        std::filesystem::path const file = scratch.path() / font_specs[static_cast<std::size_t>(font::body)].file;
+        if (b == broken::missing) {
+            std::filesystem::remove(file);
+        } else if (b != broken::none) {
+            std::ofstream(file, std::ios::trunc) << (b == broken::empty ? "" : "no font");
+        }
+        std::string error;
+        std::optional<text_renderer> const opened = text_renderer::open(scratch.path(), error);
+        if (b != broken::none) {
+            EXPECT_FALSE(opened) << static_cast<int>(b);
+            EXPECT_TRUE(error.starts_with("cannot open font " + file.string() + ": ")) << error;
+            continue;
+        }
+        ASSERT_TRUE(opened) << error;
+        for (font const f : {font::numbers, font::title, font::label, font::body}) {
+            EXPECT_EQ(opened->measure(f, text).width, static_cast<float>(width(f, text))) << static_cast<int>(f);
+        }
+    }
+}
+
 TEST(font_directory, prefers_the_own_copy_and_takes_the_system_fonts_only_whole)
 {
     enum class fonts_in { all, all_but_bold, none };
