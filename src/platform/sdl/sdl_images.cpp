@@ -3,6 +3,7 @@
 
 #include "platform/sdl/sdl_png.h"
 
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -192,6 +193,10 @@ surface_handle resample(SDL_Surface* source, int width, int height)
 
 image_library::image_library(std::filesystem::path image_dir) : dir_(std::move(image_dir))
 {
+    // The threads that read pictures allocate from the one heap: an arena of their own each
+    // would keep the pages it touched, megabytes of peak memory for a window that otherwise
+    // runs on one thread.
+    mallopt(M_ARENA_MAX, 1);
     std::size_t next = 0;
     for (image_info const& art : image_table) {
         first_slot_.push_back(next);
