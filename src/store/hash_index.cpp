@@ -7,9 +7,31 @@
 #include <cstring>
 #include <new>
 #include <random>
+
+#if defined(__linux__)
 #include <sys/mman.h>
+#endif
 
 namespace corelyn {
+
+namespace {
+
+// A large table is read at random places all over it: on pages of 2 MiB, where the system has
+// them, finding where a place lies in memory costs far less often.
+void advise_large_pages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t large_page = std::uintptr_t{2} << 20;
+    auto const start = reinterpret_cast<std::uintptr_t>(memory);
+    std::uintptr_t const first = (start + large_page - 1) & ~(large_page - 1);
+    std::uintptr_t const last = (start + bytes) & ~(large_page - 1);
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+}  // namespace
 
 hash_key const& process_hash_key()
 {
@@ -45,15 +67,7 @@ void hash_slots::reset(std::size_t count, std::size_t item_limit)
     if (!slots_) {
         throw std::bad_alloc();
     }
-#if defined(__linux__)
-    {
-        auto const first = (reinterpret_cast<std::uintptr_t>(slots_.get()) + (2U << 20) - 1) & ~std::uintptr_t{(2U << 20) - 1};
-        auto const last = (reinterpret_cast<std::uintptr_t>(slots_.get() + capacity)) & ~std::uintptr_t{(2U << 20) - 1};
-        if (last > first) {
-            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-        }
-    }
-#endif
+    advise_large_pages(slots_.get(), capacity * sizeof(std::uint32_t));
     assert(item_limit < 0xFFFFFFFFU && "items are numbered below four billion");
     capacity_ = capacity;
     std::size_t const item_bits = static_cast<std::size_t>(std::bit_width(item_limit));

@@ -158,6 +158,25 @@ public:
         }
     }
 
+    // Calls visit(item) for each item that a search for hash would have to compare, in order.
+    template <class Visit>
+    void each_candidate(std::uint64_t hash, Visit const& visit) const
+    {
+        if (capacity_ == 0) {
+            return;
+        }
+        std::uint32_t const tag = tag_of(hash);
+        for (std::size_t at = home_of(hash);; at = at + 1 == capacity_ ? 0 : at + 1) {
+            std::uint32_t const slot = slots_[at];
+            if (slot == 0) {
+                return;
+            }
+            if ((slot & ~item_mask_) == tag) {
+                visit(item_in(slot));
+            }
+        }
+    }
+
     // Adds item, found absent by a search for hash that ended at place, with no change to the table
     // since; it must have the room that reset gave it.
     void fill(place_for const& place, std::uint64_t hash, std::uint32_t item)

@@ -125,15 +125,25 @@ struct line_counts {
     std::size_t keys = 0;
 };
 
-inline line_counts count_lines(char* begin, char* end)
+inline line_counts count_lines(char const* at, char const* end)
 {
     line_counts counts;
-    for_each_line(begin, end, [&counts](line const& l) {
-        line_kind const kind = l.kind();
-        counts.sections += kind == line_kind::section ? 1 : 0;
-        counts.keys += kind == line_kind::key ? 1 : 0;
-    });
-    return counts;
+    while (true) {
+        // Blanks, line ends among them, up to a line's first character.
+        while (at < end && is_blank(*at)) {
+            ++at;
+        }
+        if (at == end) {
+            return counts;
+        }
+        char const first = *at;
+        bool equals = false;
+        for (; at < end && *at != '\n' && *at != '\r'; ++at) {
+            equals |= *at == '=';
+        }
+        counts.sections += first == '[' ? 1U : 0U;
+        counts.keys += first != '[' && first != ';' && first != '#' && first != '=' && equals ? 1U : 0U;
+    }
 }
 
 // Reads the section and key lines of [begin, end) as every reader of INI text does: on_section

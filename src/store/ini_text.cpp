@@ -26,10 +26,6 @@ constexpr char given_over_mark = '\x03';
 
 bool is_section_mark(char c) { return c == section_mark || c == section_again_mark; }
 
-// An entry's section is found from the last section record before it, never further back than the
-// start of its block: block_sections_ holds the section in force at each block's start.
-constexpr unsigned block_bits = 6;
-
 // Section names and keys are hashed apart: a section's salt is 0, an entry's its section's number plus 1.
 constexpr std::uint32_t section_salt = 0;
 
@@ -142,16 +138,6 @@ std::optional<ini_document::text_at> ini_document::find_entry(section_number sec
 }
 
 bool ini_document::moved(text_at at) const { return std::binary_search(moved_.begin(), moved_.end(), at); }
-
-// Extends block_sections_ over the blocks that start after from, where a record starting at from
-// was written, up to to, where it ends.
-void ini_document::note_written(std::size_t from, std::size_t to)
-{
-    assert(block_sections_.size() == (from >> block_bits) + 1 && "blocks are noted record by record");
-    for (std::size_t block = (from >> block_bits) + 1; block <= to >> block_bits; ++block) {
-        block_sections_.push_back(tail_section_);
-    }
-}
 
 void ini_document::append_section_record(char mark, section_number section, std::string_view name)
 {
@@ -446,9 +432,8 @@ void ini_document::clear() { *this = ini_document(); }
 // Reads a text's lines into records in place: each record is written at or before where its line
 // began, so it never overwrites a line still to be read. Lines are indexed a batch at a time,
 // folding a repeated section into its first and a repeated key into its first entry, so repeats
-// cost nothing. The tables of a large file are far bigger than the caches, so a batch's hashes are
-// taken first and their slots prefetched; the searches then wait for memory together instead of in
-// turn.
+// cost nothing. The tables of a large file are far bigger than the caches, and so is the text, so
+// what a batch's searches read is loaded while the batches before it are settled.
 class ini_document::parser {
 public:
     explicit parser(ini_document& document) : d_(document), base_(document.text_.data()) {}
@@ -480,7 +465,9 @@ public:
     // Where the records end.
     std::size_t finish()
     {
-        flush();
+        advance();
+        advance();
+        advance();
         return write_;
     }
 
@@ -501,46 +488,83 @@ private:
         [[nodiscard]] std::string_view key() const { return {text, static_cast<std::size_t>(size)}; }
     };
 
-    pending& next() { return lines_[count_]; }
+    static constexpr std::size_t batch_size = 32;
+    using batch = std::array<pending, batch_size>;
+
+    pending& next() { return batches_[filling_][counts_[filling_]]; }
 
     void added()
     {
-        if (++count_ == lines_.size()) {
-            flush();
+        if (++counts_[filling_] == batch_size) {
+            advance();
         }
     }
 
-    void flush()
+    // Three batches are under way at a time, each a stage further: the one just read has its
+    // sections looked up and its entries' slots loaded; the one before has the records its entries'
+    // slots point at loaded, where their tags match; the one before that is settled, with nothing
+    // left to wait for.
+    void advance()
+    {
+        prepare(stage(0));
+        load_candidates(stage(1));
+        resolve(stage(2));
+        // The settled batch is read into next.
+        filling_ = (filling_ + 1) % batches_.size();
+        counts_[filling_] = 0;
+    }
+
+    // The batch that is a number of stages past the one being read.
+    std::span<pending> stage(std::size_t back)
+    {
+        std::size_t const at = (filling_ + batches_.size() - back) % batches_.size();
+        return {batches_[at].data(), counts_[at]};
+    }
+
+    void load_candidates(std::span<pending const> lines)
+    {
+        for (pending const& l : lines) {
+            if (!l.is_section) {
+                d_.entry_slots_.each_candidate(l.hash, [this](text_at e) { __builtin_prefetch(base_ + e); });
+            }
+        }
+    }
+
+    void prepare(std::span<pending> lines)
     {
         ini_document& d = d_;
-        std::span<pending> const lines(lines_.data(), count_);
-        count_ = 0;
         for (pending& l : lines) {
             if (l.is_section) {
                 l.hash = keyed_hash(d.key_, section_salt, l.key());
                 d.section_slots_.prefetch(l.hash);
             }
         }
-        // Section numbers first: an entry's hash needs the number of its section.
-        for (pending& l : lines) {
-            if (l.is_section) {
-                std::optional<section_number> found = d.find_section(l.key(), l.hash);
-                l.is_new = !found;
-                if (!found) {
-                    found = static_cast<section_number>(d.sections_.size());
-                    d.sections_.push_back(static_cast<text_at>(l.text - base_));
-                    d.section_slots_.insert(l.hash, *found, [&d](section_number s) { return d.section_hash(s); });
-                }
-                section_ = *found;
-            }
-            l.section = section_;
-        }
+        // An entry's hash needs the number of its section, so each section line is looked up
+        // before the lines after it.
         for (pending& l : lines) {
             if (!l.is_section) {
-                l.hash = keyed_hash(d.key_, l.section + 1, l.key());
+                l.section = section_;
+                l.hash = keyed_hash(d.key_, section_ + 1, l.key());
                 d.entry_slots_.prefetch(l.hash);
+                continue;
             }
+            std::optional<section_number> found = d.find_section(l.key(), l.hash);
+            l.is_new = !found;
+            if (!found) {
+                found = static_cast<section_number>(d.sections_.size());
+                d.sections_.push_back(static_cast<text_at>(l.text - base_));
+                d.section_slots_.insert(l.hash, *found, [&d](section_number s) { return d.section_hash(s); });
+            }
+            section_ = *found;
+            l.section = section_;
         }
+    }
+
+    // Writes the records of a batch's lines in order: new sections, new entries, and entries that
+    // change the value of one read before.
+    void resolve(std::span<pending const> lines)
+    {
+        ini_document& d = d_;
         auto const entry_hash_of = [&d](text_at e) { return d.entry_hash(e); };
         for (pending const& l : lines) {
             if (l.is_section) {
@@ -612,8 +636,10 @@ private:
     ini_document& d_;
     char* const base_;
     std::size_t write_ = 0;
-    std::array<pending, 32> lines_{};
-    std::size_t count_ = 0;
+    // The batch being read and the two before it, read but not yet settled, and their lines.
+    std::array<batch, 3> batches_{};
+    std::array<std::size_t, 3> counts_{};
+    std::size_t filling_ = 0;
     // The section that key lines now fall in; read_lines hands on none before the first.
     section_number section_ = no_section;
 };
@@ -637,7 +663,7 @@ ini_document parse_ini(std::string text)
     // Records start inside the text, and later ones a little past it need no new table.
     document.entry_slots_.reset(counts.keys, size + size / 32 + 4096);
     document.moved_.reserve(counts.keys);
-    document.block_sections_.reserve((size >> block_bits) + 2);
+    document.block_sections_.reserve((size >> ini_document::block_bits) + 2);
 
     ini_document::parser parser(document);
     ini_lines::read_lines(

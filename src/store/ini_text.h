@@ -1,6 +1,7 @@
 // The text of an INI file: parsing it into an ordered in-memory document and formatting it back.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,9 @@ private:
     // A section's number: its place in file order.
     using section_number = std::uint32_t;
     static constexpr section_number no_section = 0xFFFFFFFFU;
+    // An entry's section is found from the last section record before it, never further back than
+    // the start of its block: block_sections_ holds the section in force at each block's start.
+    static constexpr unsigned block_bits = 6;
 
     [[nodiscard]] std::string_view view(text_at at) const;
     [[nodiscard]] bool holds(text_at at, std::string_view text) const;
@@ -83,7 +87,15 @@ private:
     void visit_entries(std::string_view section, void const* context,
                        void (*visit)(void const*, ini_entry const&)) const;
 
-    void note_written(std::size_t from, std::size_t to);
+    // Extends block_sections_ over the blocks that start after from, where a record starting at
+    // from was written, up to to, where it ends.
+    void note_written(std::size_t from, std::size_t to)
+    {
+        assert(block_sections_.size() == (from >> block_bits) + 1 && "blocks are noted record by record");
+        for (std::size_t block = (from >> block_bits) + 1; block <= to >> block_bits; ++block) {
+            block_sections_.push_back(tail_section_);
+        }
+    }
     void append_section_record(char mark, section_number section, std::string_view name);
     text_at append_entry_record(section_number section, std::string_view key, std::string_view value,
                                 bool quoted);
