@@ -158,25 +158,6 @@ public:
         }
     }
 
-    // Calls visit(item) for each item that a search for hash would have to compare, in order.
-    template <class Visit>
-    void each_candidate(std::uint64_t hash, Visit const& visit) const
-    {
-        if (capacity_ == 0) {
-            return;
-        }
-        std::uint32_t const tag = tag_of(hash);
-        for (std::size_t at = home_of(hash);; at = at + 1 == capacity_ ? 0 : at + 1) {
-            std::uint32_t const slot = slots_[at];
-            if (slot == 0) {
-                return;
-            }
-            if ((slot & ~item_mask_) == tag) {
-                visit(item_in(slot));
-            }
-        }
-    }
-
     // Adds item, found absent by a search for hash that ended at place, with no change to the table
     // since; it must have the room that reset gave it.
     void fill(place_for const& place, std::uint64_t hash, std::uint32_t item)
@@ -215,11 +196,15 @@ public:
         }
     }
 
-    // Starts loading the slot where a search for hash begins, so a batch of searches overlaps its waits.
-    void prefetch(std::uint64_t hash) const
+    // Starts loading the slots where a search for hash begins, so a batch of searches overlaps its
+    // waits. Always inlined: GCC drops a call whose only effect is a prefetch.
+    [[gnu::always_inline]] void prefetch(std::uint64_t hash) const
     {
-        // Never faults, not even with no slots; GCC drops a prefetch guarded by a test.
-        __builtin_prefetch(slots_.get() + home_of(hash));
+        // Never faults, not even with no slots. A search that starts near the end of a cache line
+        // goes on into the next more often than not.
+        std::uint32_t const* const home = slots_.get() + home_of(hash);
+        __builtin_prefetch(home);
+        __builtin_prefetch(home + 3);
     }
 
     [[nodiscard]] std::size_t size() const { return count_; }

@@ -67,11 +67,13 @@ inline char* text_start(std::string& text)
 
 enum class line_kind { other, section, key };
 
-// One line that is not blank, blanks around it removed, with its first '=' (or nullptr).
+// One line that is not blank, blanks around it removed, with its first '=' (or nullptr) and
+// whether it holds a control character.
 struct line {
     char* first;
     char* last;
     char* equals;
+    bool controls;
 
     [[nodiscard]] line_kind kind() const
     {
@@ -94,10 +96,12 @@ void for_each_line(char* begin, char* end, OnLine const& on_line)
     while (begin < end) {
         char* equals = nullptr;
         char* stop = begin;
+        bool controls = false;
         while (stop < end && *stop != '\n' && *stop != '\r') {
             if (*stop == '=' && equals == nullptr) {
                 equals = stop;
             }
+            controls |= is_control(*stop);
             ++stop;
         }
         char* first = begin;
@@ -109,7 +113,7 @@ void for_each_line(char* begin, char* end, OnLine const& on_line)
             --last;
         }
         if (first < last) {
-            on_line(line{first, last, equals});
+            on_line(line{first, last, equals, controls});
         }
         if (stop == end) {
             return;
@@ -169,7 +173,9 @@ void read_lines(char* begin, char* end, OnSection const& on_section, OnKey const
             while (name_end > name && is_blank(name_end[-1])) {
                 --name_end;
             }
-            blank_controls(name, name_end);
+            if (l.controls) {
+                blank_controls(name, name_end);
+            }
             on_section(name, name_end);
             in_section = true;
             return;
@@ -191,8 +197,10 @@ void read_lines(char* begin, char* end, OnSection const& on_section, OnKey const
             ++value;
             --value_end;
         }
-        blank_controls(first, key_end);
-        blank_controls(value, value_end);
+        if (l.controls) {
+            blank_controls(first, key_end);
+            blank_controls(value, value_end);
+        }
         on_key(first, key_end, value, value_end, quoted);
     });
 }

@@ -432,8 +432,8 @@ void ini_document::clear() { *this = ini_document(); }
 // Reads a text's lines into records in place: each record is written at or before where its line
 // began, so it never overwrites a line still to be read. Lines are indexed a batch at a time,
 // folding a repeated section into its first and a repeated key into its first entry, so repeats
-// cost nothing. The tables of a large file are far bigger than the caches, and so is the text, so
-// what a batch's searches read is loaded while the batches before it are settled.
+// cost nothing. The tables of a large file are far bigger than the caches, so the slots a batch's
+// searches read are loaded while the batches before it are settled.
 class ini_document::parser {
 public:
     explicit parser(ini_document& document) : d_(document), base_(document.text_.data()) {}
@@ -500,15 +500,13 @@ private:
         }
     }
 
-    // Three batches are under way at a time, each a stage further: the one just read has its
-    // sections looked up and its entries' slots loaded; the one before has the records its entries'
-    // slots point at loaded, where their tags match; the one before that is settled, with nothing
-    // left to wait for.
+    // Three batches are under way at a time: the one just read has its sections looked up and its
+    // entries' slots loaded, and the oldest, whose slots have had two batches' time to arrive, is
+    // settled.
     void advance()
     {
         prepare(stage(0));
-        load_candidates(stage(1));
-        resolve(stage(2));
+        resolve(stage(batches_.size() - 1));
         // The settled batch is read into next.
         filling_ = (filling_ + 1) % batches_.size();
         counts_[filling_] = 0;
@@ -519,15 +517,6 @@ private:
     {
         std::size_t const at = (filling_ + batches_.size() - back) % batches_.size();
         return {batches_[at].data(), counts_[at]};
-    }
-
-    void load_candidates(std::span<pending const> lines)
-    {
-        for (pending const& l : lines) {
-            if (!l.is_section) {
-                d_.entry_slots_.each_candidate(l.hash, [this](text_at e) { __builtin_prefetch(base_ + e); });
-            }
-        }
     }
 
     void prepare(std::span<pending> lines)
