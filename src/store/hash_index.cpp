@@ -63,7 +63,7 @@ void hash_slots::reset(std::size_t count, std::size_t item_limit)
     std::size_t const capacity = count + count * 3 / 7 + 1;
     assert(capacity < 0x80000000U && "a table holds fewer than two billion items");
     // Zeroed memory straight from the system is only mapped where it is written.
-    slots_.reset(static_cast<std::uint32_t*>(std::calloc(capacity, sizeof(std::uint32_t))));
+    slots_.reset(static_cast<std::uint32_t*>(std::calloc(capacity + prefetch_reach, sizeof(std::uint32_t))));
     if (!slots_) {
         throw std::bad_alloc();
     }

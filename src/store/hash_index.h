@@ -200,16 +200,20 @@ public:
     // waits. Always inlined: GCC drops a call whose only effect is a prefetch.
     [[gnu::always_inline]] void prefetch(std::uint64_t hash) const
     {
-        // Never faults, not even with no slots. A search that starts near the end of a cache line
-        // goes on into the next more often than not.
+        // A search that starts near the end of a cache line goes on into the next more often than
+        // not. The table has spare slots after its last, so both places lie inside it.
+        assert(capacity_ > 0 && "a table prefetched for a search has slots");
         std::uint32_t const* const home = slots_.get() + home_of(hash);
         __builtin_prefetch(home);
-        __builtin_prefetch(home + 3);
+        __builtin_prefetch(home + prefetch_reach);
     }
 
     [[nodiscard]] std::size_t size() const { return count_; }
 
 private:
+    // How far past a search's first slot prefetch reaches, and so how many unused slots follow the last.
+    static constexpr std::size_t prefetch_reach = 3;
+
     struct release {
         void operator()(std::uint32_t* slots) const { std::free(slots); }
     };
