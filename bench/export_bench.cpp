@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "training/progression.h"
+#include "training/training_plan.h"
 #include "platform/desktop/temporary_directory.h"
 
 extern char** environ;
@@ -81,9 +84,20 @@ bool same_bytes(fs::path const& a, fs::path const& b)
     return x.eof() && y.eof();
 }
 
-// A save file of days training days laid out as the app writes it.
+// A save file of days training days laid out as the app writes it: a day every other day, each
+// with the sum of its code's plan, the code moving on by a feedback the user might give.
 void write_store(fs::path const& directory, int days)
 {
+    std::vector<int> sums;
+    int code = 111;
+    std::uint32_t choice = 12345;
+    for (int day = 0; day < days; ++day) {
+        corelyn::plan_row const plan = *corelyn::plan_for(code);
+        sums.push_back(plan.set1 + plan.set2 + plan.set3);
+        choice = choice * 1103515245U + 12345U;
+        auto const feedback = static_cast<corelyn::feedback_choice>((choice >> 16) % 3);
+        code = corelyn::next_step(code, feedback)->code;
+    }
     std::string text = "[save1]\nProgress=523\nTotal=" + std::to_string(days * 31) + "\nDay=" + std::to_string(days) +
                        "\nNextworkout=46000\nFirsttime=0\n\n[Date]\n";
     corelyn::date_time const first = corelyn::make_date_time({2000, 1, 1}, 7, 30);
@@ -93,7 +107,7 @@ void write_store(fs::path const& directory, int days)
     }
     text += "\n[Dailytotal]\n";
     for (int day = 0; day < days; ++day) {
-        text += std::to_string(day) + "=" + std::to_string(20 + (day * 7) % 97) + "\n";
+        text += std::to_string(day) + "=" + std::to_string(sums[static_cast<std::size_t>(day)]) + "\n";
     }
     std::ofstream(directory / "savedata.ini", std::ios::binary | std::ios::trunc) << text;
 }

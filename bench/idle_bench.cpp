@@ -5,9 +5,10 @@
 //   CPU of the idle main menu (client and X server) against the loop that shows a new picture in
 //   the icon's square every 8th frame; CPU of still screens, and of the menu under the
 //   interstitial, against the loop that only polls; peak memory against the polling loop's.
-//   idle_bench [--seconds N] [--settle N] [--rounds N] [--driver offscreen|x11|both]
+//   idle_bench [--seconds N] [--settle N] [--rounds N] [--parts N] [--driver offscreen|x11|both]
 // N seconds of idle frames are measured (default 20) from --settle seconds after each program's
-// first present (default 6); start-up is the median of --rounds starts of each (default 11).
+// first present (default 6), in --parts parts (default 5) whose ratios' median is the figure;
+// start-up is the median of --rounds starts of each (default 11).
 // Every program opens a window of the size the app picks on that driver.
 #include <fcntl.h>
 #include <poll.h>
@@ -328,6 +329,7 @@ struct options {
     double seconds = 20;
     double settle = 6;
     int rounds = 11;
+    int parts = 5;
     std::vector<driver> drivers{driver::offscreen, driver::x11};
 };
 
@@ -343,11 +345,13 @@ options parse(int argc, char** argv)
             o.settle = std::max(0.0, std::atof(value.c_str()));
         } else if (flag == "--rounds") {
             o.rounds = std::max(1, std::atoi(value.c_str()));
+        } else if (flag == "--parts") {
+            o.parts = std::max(1, std::atoi(value.c_str()));
         } else if (flag == "--driver" && (value == "offscreen" || value == "x11" || value == "both")) {
             o.drivers = value == "both" ? std::vector<driver>{driver::offscreen, driver::x11}
                                         : std::vector<driver>{value == "x11" ? driver::x11 : driver::offscreen};
         } else {
-            std::fprintf(stderr, "usage: idle_bench [--seconds N] [--settle N] [--rounds N] "
+            std::fprintf(stderr, "usage: idle_bench [--seconds N] [--settle N] [--rounds N] [--parts N] "
                                  "[--driver offscreen|x11|both]\n");
             std::exit(2);
         }
@@ -394,6 +398,8 @@ struct idle {
     double server_start = 0;
     double client_s = 0;
     double server_s = 0;
+    // Client and server CPU in each part of the measured time.
+    std::vector<double> parts;
     double peak_rss_mb = 0;
     std::string threads;
     std::string frames;
@@ -473,11 +479,22 @@ int main(int argc, char** argv)
         auto const window =
             std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(opts.seconds));
         sleep_until(began + settle);
-        for (idle& i : all) {
-            i.client_start = i.running->process().cpu_seconds();
-            i.server_start = i.running->server_cpu_seconds();
+        std::vector<double> part_start(all.size());
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            all[k].client_start = all[k].running->process().cpu_seconds();
+            all[k].server_start = all[k].running->server_cpu_seconds();
+            part_start[k] = all[k].client_start + all[k].server_start;
         }
-        sleep_until(began + settle + window);
+        // The time is measured in parts, so that a moment in which another program on the machine
+        // took the processors from some of these shows in one part's ratios, not in the median.
+        for (int part = 1; part <= opts.parts; ++part) {
+            sleep_until(began + settle + window * part / opts.parts);
+            for (std::size_t k = 0; k < all.size(); ++k) {
+                double const now = all[k].running->process().cpu_seconds() + all[k].running->server_cpu_seconds();
+                all[k].parts.push_back(now - part_start[k]);
+                part_start[k] = now;
+            }
+        }
         for (idle& i : all) {
             i.client_s = i.running->process().cpu_seconds() - i.client_start;
             i.server_s = i.running->server_cpu_seconds() - i.server_start;
@@ -519,16 +536,26 @@ int main(int argc, char** argv)
             }
             throw std::logic_error("no run " + label);
         };
-        std::printf("\nratios, client and X server together (goal <= 1.25x each):\n");
+        // The median over the parts of the time of the ratio within each part.
+        auto const ratio = [](idle const& app_run, idle const& floor_run) {
+            std::vector<double> ratios;
+            for (std::size_t p = 0; p < app_run.parts.size(); ++p) {
+                ratios.push_back(app_run.parts[p] / floor_run.parts[p]);
+            }
+            return median(ratios);
+        };
+        std::printf("\nratios, client and X server together, median of the ratios in %d parts of the time "
+                    "(goal <= 1.25x each):\n",
+                    opts.parts);
         for (driver const d : opts.drivers) {
             idle const& area = find(d, "floor: 200x200 area every 8th frame");
             idle const& still = find(d, "floor: one present, then poll");
             std::printf("  %-9s %-34s / area floor  %.2fx\n", name_of(d), "main menu",
-                        find(d, "app, main menu").total_s() / area.total_s());
+                        ratio(find(d, "app, main menu"), area));
             for (char const* label : {"app, menu under the interstitial", "app, settings screen", "app, history page 1",
                                       "app, training under its dialog"}) {
                 std::printf("  %-9s %-34s / still floor %.2fx\n", name_of(d), std::strchr(label, ',') + 2,
-                            find(d, label).total_s() / still.total_s());
+                            ratio(find(d, label), still));
             }
         }
         std::printf("\npeak RSS of the idle main menu against the polling floor (goal <= +10 MB):\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -93,6 +94,25 @@ TEST_F(canvas_frames, each_frame_replaces_the_last_and_an_unchanged_one_reuses_i
     for (step const& s : steps) {
         draw(s.frame);
         EXPECT_EQ(list_.items, s.frame) << s.what;
+    }
+}
+
+// A text in two parts (the header's "Corelyn " and title) is joined only where it changed.
+TEST_F(canvas_frames, a_text_in_two_parts_is_joined_only_when_it_changes)
+{
+    auto const header = [this](std::string_view title) {
+        canvas c(list_, colour_, vars_, store_reader(store_));
+        c.text(font::title, 320, 230, "Corelyn ", title);
+    };
+    header("Dud Azevazo Coach");
+    ASSERT_EQ(list_.items.size(), 1U);
+    EXPECT_EQ(std::get<text_item>(list_.items[0]).text, "Corelyn Dud Azevazo Coach");
+    std::vector<char const*> const first = text_buffers();
+    header("Dud Azevazo Coach");
+    EXPECT_EQ(text_buffers(), first);
+    for (std::string_view const title : {"Dud Azevazo Coaches", "Dud", ""}) {
+        header(title);
+        EXPECT_EQ(std::get<text_item>(list_.items[0]).text, "Corelyn " + std::string(title));
     }
 }
 

@@ -40,7 +40,9 @@ cmp -s "$scratch/before.ini" "$scratch/data/reminders.ini" || fail "without a se
 export app scratch here
 for mode in answers hangs; do
   write_reminders
-  rm -f "$scratch/shown"
+  # The last run's "ready" must not be read as this service's: the background job may open its
+  # output only after the first look.
+  rm -f "$scratch/shown" "$scratch/service-out"
   dbus-run-session -- bash -c '
     "$here/fake_notification_service.py" "$scratch/shown" $1 > "$scratch/service-out" &
     service=$!

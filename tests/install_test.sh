@@ -45,6 +45,9 @@ for size in 16 24 32 48 64 128 256 512; do
   [ "$dimensions" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "icon ${size}x${size}: ${dimensions:-missing}"
 done
 [ -x "$usr/bin/corelyn" ] || fail "bin/corelyn is not executable"
+# The window module, in the library directory of the package's own.
+module=$(find "$usr/lib" -path '*/corelyn/corelyn-window.so' -type f)
+[ -n "$module" ] || fail "missing lib/…/corelyn/corelyn-window.so"
 
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$usr/share/applications/corelyn.desktop" || fail "the launcher entry is not valid"
@@ -121,16 +124,28 @@ mv "$usr" "$root/elsewhere/tree"
 moved=$root/elsewhere/tree
 check_installed_app "$moved" "$build" "$source" "$root/run"
 
-# The executable alone finds no assets and says where they should be, unless CORELYN_ASSET_DIR
-# points at some.
-mkdir "$root/lone"
-cp "$moved/bin/corelyn" "$root/lone/corelyn"
-if run_window "$build" "$root/lone/corelyn" "$root/run/data" 2> "$root/lone.err"; then
+# The executable alone cannot load the window, and says so, while its store commands still work.
+mkdir -p "$root/lone/bin"
+cp "$moved/bin/corelyn" "$root/lone/bin/corelyn"
+if run_window "$build" "$root/lone/bin/corelyn" "$root/run/data" 2> "$root/lone.err"; then
+  fail "the executable without its window module opened a window"
+elif ! grep -q "^corelyn: cannot load the window: .*corelyn-window.so" "$root/lone.err"; then
+  fail "the executable without its window module says: $(cat "$root/lone.err")"
+fi
+"$root/lone/bin/corelyn" --data-dir "$root/run/data" --export - > /dev/null \
+  || fail "the executable without its window module cannot export"
+# With the module where it looks but without the shared tree, it finds no assets and says where
+# they should be, unless CORELYN_ASSET_DIR points at some.
+module_dir=${module#"$usr"/}
+module_dir=${module_dir%/*}
+mkdir -p "$root/lone/$module_dir"
+cp "$moved/$module_dir/corelyn-window.so" "$root/lone/$module_dir/"
+if run_window "$build" "$root/lone/bin/corelyn" "$root/run/data" 2> "$root/lone.err"; then
   fail "the executable alone opened its window"
-elif ! grep -q "^corelyn: cannot find image $root/share/corelyn/images/" "$root/lone.err"; then
+elif ! grep -q "^corelyn: cannot find image $root/lone/share/corelyn/images/" "$root/lone.err"; then
   fail "the executable alone says: $(cat "$root/lone.err")"
 fi
-run_window "$build" "$root/lone/corelyn" "$root/run/data" CORELYN_ASSET_DIR="$moved/share/corelyn" \
+run_window "$build" "$root/lone/bin/corelyn" "$root/run/data" CORELYN_ASSET_DIR="$moved/share/corelyn" \
   || fail "the executable alone with CORELYN_ASSET_DIR"
 
 [ "$failures" -eq 0 ] && echo "installed and ran"

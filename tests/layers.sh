@@ -13,7 +13,6 @@ declare -A rules=(
   [store]="core store"
   [shell]="core store shell"
   # A screen folder: the shell and what it stands on, and the folders whose screens it creates.
-  [menu]="core store shell menu"
   [outreach]="core store shell outreach"
   [training]="core store shell training outreach"
   [records]="core store shell records outreach"
@@ -26,12 +25,15 @@ declare -A rules=(
   [platform/replay]="core store shell platform/common platform/desktop platform/replay"
   [platform/sdl]="core store shell platform/common platform/desktop platform/sdl"
   [platform/web]="core store shell platform/common platform/web"
-  # The app's room table and tools need no platform; main hands the run to one.
-  [app]="core store shell menu outreach training records settings backup app"
-  [app/main.cpp]="core store shell menu outreach training records settings backup platform/common
-                  platform/desktop platform/replay platform/sdl app"
+  # The app's room table and tools need no platform; main hands the run to a tool, the reminder
+  # delivery or the window module, and the module to the window or the replay.
+  [app]="core store shell outreach training records settings backup app"
+  [app/main.cpp]="core store backup platform/desktop app"
+  [app/window_module.cpp]="core store shell platform/common platform/desktop platform/replay platform/sdl app"
   # The browser's entry points hand the run to the web page, or to the replay under Node.js.
   [app/web/page_main.cpp]="core store shell platform/common platform/web app"
+  # The backups of the page's links, a module of their own that the page loads after its first frame.
+  [app/web/backup_main.cpp]="core store backup"
   [app/web/replay_main.cpp]="core store shell platform/common platform/desktop platform/replay app"
 )
 

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,6 +23,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/date_time.h"
@@ -575,6 +578,36 @@ TEST_F(store_fixture, edits_made_outside_between_accesses_are_picked_up)
 
     fs::remove(file());
     EXPECT_EQ(store.open().read_real(keys::progress.section, keys::progress.name, -1), -1) << "deleted";
+}
+
+// A reader may keep what it read while the generation stays: every way the contents change moves it.
+TEST_F(store_fixture, the_generation_moves_with_every_change_and_with_nothing_else)
+{
+    write_text(file(), "[save1]\nProgress=3\n");
+    auto const generation = [this] {
+        store_view view = store.view();
+        return view.generation();
+    };
+    std::uint64_t last = generation();
+    auto const moved = [&] {
+        std::uint64_t const now = generation();
+        return std::exchange(last, now) != now;
+    };
+    EXPECT_FALSE(moved()) << "reading again";
+    {
+        store_access access = store.open();
+        access.write_real(keys::progress.section, keys::progress.name, 3);
+    }
+    EXPECT_FALSE(moved()) << "writing the value it already holds";
+    {
+        store_access access = store.open();
+        access.write_real(keys::progress.section, keys::progress.name, 4);
+    }
+    EXPECT_TRUE(moved()) << "a write";
+    write_text(file(), "[save1]\nProgress=22\n");
+    EXPECT_TRUE(moved()) << "an edit outside the app";
+    ASSERT_TRUE(store.remove());
+    EXPECT_TRUE(moved()) << "a removal";
 }
 
 TEST_F(store_fixture, unsaved_changes_are_not_lost_to_a_reload)

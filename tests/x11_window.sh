@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The window on a real X server as a desktop sees it: on an Xvfb of its own with a 4K screen at
-# 192 dpi, and a private session bus with a stand-in screen saver, the window opens at 85% of the
+# The window on a real X server as a desktop sees it: under tests/under_xvfb.sh with a 4K screen
+# at 192 dpi, and a private session bus with a stand-in screen saver, the window opens at 85% of the
 # screen's height, carries the icon for task bars, and keeps the screen awake with the app's own
 # reason only while it is mapped (a window manager minimises a window by unmapping it) and until
 # it closes.
@@ -14,13 +14,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-# -displayfd picks a free display and writes its number once the server is ready.
-Xvfb -displayfd 3 -screen 0 3840x2160x24 -dpi 192 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
-xvfb=$!
-trap 'kill $xvfb 2> /dev/null; wait $xvfb 2> /dev/null; rm -rf "$scratch"' EXIT
-for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-[ -s "$scratch/display" ] || { cat "$scratch/xvfb.log"; echo "FAIL Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -1 "$scratch/display")
+trap 'rm -rf "$scratch"' EXIT
+[ -n "${DISPLAY:-}" ] || { echo "FAIL run me under tests/under_xvfb.sh with a 3840x2160 screen at 192 dpi"; exit 1; }
 
 # The screen saver's log holds one line per request; lines N waits until it has N.
 export scratch here app

@@ -10,14 +10,11 @@
 
 #include "app/command_line.h"
 #include "app/default_data_directory.h"
-#include "app/rooms.h"
 #include "app/store_commands.h"
+#include "app/window_module.h"
 #include "core/quoted_text.h"
 #include "platform/desktop/reminder_delivery.h"
 #include "platform/desktop/reminders.h"
-#include "platform/replay/replay_process.h"
-#include "platform/sdl/sdl_loop.h"
-#include "platform/sdl/sdl_screenshot.h"
 #include "store/data_directory.h"
 #include "store/save_store.h"
 
@@ -82,12 +79,7 @@ int run(std::vector<std::string_view> const& args)
         return corelyn::run_store_command(*opts.store, *data_dir, opts.store_file,
                                           {std::cin, std::cout, std::cerr});
     }
-    if (opts.replay) {
-        // Replay's shot lines draw with the window's own painting on a software surface.
-        return corelyn::replay::run_replay(*opts.replay, data_dir, corelyn::app_rooms,
-                                           corelyn::screenshots_from(corelyn::asset_directory()));
-    }
-    return corelyn::run_window(*data_dir, corelyn::app_rooms);
+    return corelyn::run_frames({data_dir, opts.replay});
 }
 
 }  // namespace

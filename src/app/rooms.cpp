@@ -1,7 +1,7 @@
 // Wires the screens into the shell: each room's first controller and the controllers that outlive rooms.
 #include "app/rooms.h"
 
-#include "menu/menu_screen.h"
+#include "shell/menu_screen.h"
 #include "outreach/oControl.h"
 #include "records/record_page.h"
 #include "settings/settings_screen.h"

@@ -14,7 +14,7 @@
 #include <variant>
 
 #include "backup/backup.h"
-#include "backup/history_export.h"
+#include "backup/transfer.h"
 #include "core/quoted_text.h"
 #include "store/file_replace.h"
 #include "store/ini_text.h"
@@ -111,21 +111,6 @@ int write_output(file_system& files, std::filesystem::path const& store_file, st
     return 0;
 }
 
-// Names the first few entries an export leaves out and counts the rest, so that a hand-made file
-// of a million bad keys cannot bury the terminal.
-void report_left_out(std::vector<backup::omitted> const& left_out, std::ostream& err)
-{
-    constexpr std::size_t named = 10;
-    for (std::size_t i = 0; i < left_out.size() && i < named; ++i) {
-        backup::omitted const& entry = left_out[i];
-        err << "corelyn: left out [" << entry.section << "] " << entry.key << ": " << entry.reason << '\n';
-    }
-    if (left_out.size() > named) {
-        std::size_t const more = left_out.size() - named;
-        err << "corelyn: left out " << more << " more " << (more == 1 ? "entry" : "entries") << '\n';
-    }
-}
-
 // The backup's text, at most one byte past the largest backup, or nothing, with error set to why,
 // if it cannot be read. A pipe (a process substitution, say) is read as well as a file.
 std::optional<std::string> read_input(std::string const& file, std::istream& in, std::string& error)
@@ -160,6 +145,17 @@ std::optional<std::string> read_input(std::string const& file, std::istream& in,
     return text;
 }
 
+backup::export_kind export_kind_of(store_command command)
+{
+    switch (command) {
+        case store_command::export_csv: return backup::export_kind::csv;
+        case store_command::export_chart: return backup::export_kind::chart;
+        case store_command::export_backup:
+        case store_command::import_backup: break;
+    }
+    return backup::export_kind::backup;
+}
+
 int import_backup(file_system& files, std::filesystem::path const& store_file, std::string const& file,
                   command_streams streams)
 {
@@ -169,19 +165,9 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
         streams.err << "corelyn: cannot read " << named(file) << ": " << why << '\n';
         return 1;
     }
-    if (text->size() > backup::max_document_bytes) {
-        streams.err << "corelyn: " << named(file) << ": is larger than "
-                    << backup::max_document_bytes / (1024 * 1024)
-                    << " MiB, which no backup is; the save file is unchanged\n";
-        return 2;
-    }
-    std::variant<backup::contents, backup::problem> const read = backup::from_json(*text);
-    if (auto const* wrong = std::get_if<backup::problem>(&read)) {
-        streams.err << "corelyn: " << named(file) << ": line " << wrong->line << ": ";
-        if (!wrong->field.empty()) {
-            streams.err << wrong->field << ": ";
-        }
-        streams.err << wrong->reason << "; the save file is unchanged\n";
+    std::variant<backup::contents, backup::refusal> const restored = backup::check_restore(*text, file);
+    if (auto const* refused = std::get_if<backup::refusal>(&restored)) {
+        streams.err << refused->message;
         return 2;
     }
     // A window training on the same store meanwhile would write its older values over the restore.
@@ -191,7 +177,7 @@ int import_backup(file_system& files, std::filesystem::path const& store_file, s
                     << "; it is unchanged\n";
         return 1;
     }
-    backup::contents const& values = std::get<backup::contents>(read);
+    backup::contents const& values = std::get<backup::contents>(restored);
     std::error_code const error = write_file_with(
         files, store_file, [&values](piece_sink const& sink) { return backup::write_ini(values, sink); },
         file_use::app_data);
@@ -234,15 +220,9 @@ int run_store_command(store_command command, std::filesystem::path const& data_d
         return 1;
     }
     backup::found const found = backup::find(*document);
-    report_left_out(found.left_out, streams.err);
+    streams.err << backup::left_out_report(found.left_out);
     auto const produce = [command, &found](piece_sink const& sink) {
-        switch (command) {
-            case store_command::export_backup: return backup::write_json(found, sink);
-            case store_command::export_csv: return history::write_csv(found, sink);
-            case store_command::export_chart: return history::write_svg(found, sink);
-            case store_command::import_backup: break;
-        }
-        return false;
+        return backup::write_export(export_kind_of(command), found, sink);
     };
     return write_output(files, store_file, file, produce, streams);
 }

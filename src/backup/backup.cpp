@@ -21,19 +21,18 @@ namespace corelyn::backup {
 namespace {
 
 // JSON strings must be UTF-8, so a date the file holds in another encoding cannot be backed up as
-// it reads. The JSON library refuses to write such a text, by the same rules its parser reads by.
+// it reads. The JSON library tells, by the same rules its parser reads by: where it writes a text
+// with what it cannot write replaced and again with that dropped, the two differ only if there was
+// something. (Asking it to refuse such a text would throw, which the browser's build cannot catch.)
 bool is_json_text(std::string_view text)
 {
     // Every ASCII text is one; a date the app wrote is ASCII.
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         return true;
     }
-    try {
-        (void)nlohmann::json(std::string(text)).dump();
-        return true;
-    } catch (nlohmann::json::type_error const&) {
-        return false;
-    }
+    nlohmann::json const value = std::string(text);
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) ==
+           value.dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore);
 }
 
 // The day a key of a day section names, where the app reads it as that day's key.

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <sstream>
+#include <ostream>
+#include <string>
 
 namespace corelyn {
 namespace {
@@ -49,11 +50,11 @@ std::size_t utf8_length_at(std::string_view s, std::size_t at)
     return range->length;
 }
 
-}  // namespace
-
-void write_quoted(std::ostream& out, std::string_view s)
+// Builds the text itself rather than going through a stream, so a program that only quotes names
+// in its messages (the browser's module) carries no stream library for it.
+void append_quoted(std::string& out, std::string_view s)
 {
-    out << '"';
+    out += '"';
     for (std::size_t i = 0; i < s.size(); ++i) {
         char const ch = s[i];
         auto const byte = static_cast<unsigned char>(ch);
@@ -61,29 +62,38 @@ void write_quoted(std::ostream& out, std::string_view s)
             // A JSON text is UTF-8: each byte that is no part of a character stands as U+FFFD.
             std::size_t const length = utf8_length_at(s, i);
             if (length == 0) {
-                out << "\xEF\xBF\xBD";
+                out += "\xEF\xBF\xBD";
             } else {
-                out << s.substr(i, length);
+                out += s.substr(i, length);
                 i += length - 1;
             }
             continue;
         }
         switch (ch) {
-            case '"': out << "\\\""; break;
-            case '\\': out << "\\\\"; break;
-            case '\r': out << "\\r"; break;
-            case '\n': out << "\\n"; break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
             default:
                 if (byte < 0x20 || byte == 0x7f) {
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                    out << escaped;
+                    out += escaped;
                 } else {
-                    out << ch;
+                    out += ch;
                 }
         }
     }
-    out << '"';
+    out += '"';
+}
+
+}  // namespace
+
+void write_quoted(std::ostream& out, std::string_view s)
+{
+    std::string quoted;
+    append_quoted(quoted, s);
+    out << quoted;
 }
 
 std::string quoted_excerpt(std::string_view text, std::size_t limit)
@@ -93,12 +103,12 @@ std::string quoted_excerpt(std::string_view text, std::size_t limit)
     while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
         --cut;
     }
-    std::ostringstream out;
-    write_quoted(out, text.substr(0, cut));
+    std::string out;
+    append_quoted(out, text.substr(0, cut));
     if (cut < text.size()) {
-        out << " (and " << text.size() - cut << " more bytes)";
+        out += " (and " + std::to_string(text.size() - cut) + " more bytes)";
     }
-    return std::move(out).str();
+    return out;
 }
 
 }  // namespace corelyn

@@ -142,8 +142,13 @@ void record_page::read_rows(shell& s)
 {
     page_layout const& page = layout_of(page_);
     auto view = s.store().view();
-    for (int i = 0; i < page.row_count; ++i) {
-        rows_[static_cast<std::size_t>(i)] = read_history_row(view, s.g().daysfollowed, page.first_row + i);
+    // Opening the view looks at the file; the rows are read again only where it changed.
+    std::pair<std::uint64_t, double> const source{view.generation(), s.g().daysfollowed};
+    if (rows_source_ != source) {
+        for (int i = 0; i < page.row_count; ++i) {
+            rows_[static_cast<std::size_t>(i)] = read_history_row(view, s.g().daysfollowed, page.first_row + i);
+        }
+        rows_source_ = source;
     }
     view.close();
     s.set_timer(1, rows_read_every_frames);

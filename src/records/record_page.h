@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "records/history.h"
 #include "shell/screen.h"
@@ -34,6 +36,8 @@ private:
 
     int page_;
     std::array<history_row, most_rows> rows_{};
+    // What the rows were read from: the store's generation and the day count.
+    std::optional<std::pair<std::uint64_t, double>> rows_source_;
 };
 
 }  // namespace corelyn

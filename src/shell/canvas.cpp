@@ -26,8 +26,12 @@ void canvas::draw(image id, int x, int y, int frame)
     ++drawn_;
 }
 
-void canvas::add_text(font f, align a, int x, int y, std::string_view text)
+void canvas::add_text(font f, align a, int x, int y, std::string_view first, std::string_view second)
 {
+    auto const holds = [first, second](std::string const& text) {
+        return text.size() == first.size() + second.size() && text.starts_with(first) && text.ends_with(second);
+    };
+    auto const joined = [first, second] { return std::string(first).append(second); };
     if (drawn_ < out_.items.size()) {
         if (auto* before = std::get_if<text_item>(&out_.items[drawn_])) {
             before->font = f;
@@ -35,14 +39,14 @@ void canvas::add_text(font f, align a, int x, int y, std::string_view text)
             before->x = x;
             before->y = y;
             before->tint = current_;
-            if (before->text != text) {
-                before->text.assign(text);
+            if (!holds(before->text)) {
+                before->text.assign(first).append(second);
             }
         } else {
-            out_.items[drawn_] = text_item{f, a, x, y, current_, std::string(text)};
+            out_.items[drawn_] = text_item{f, a, x, y, current_, joined()};
         }
     } else {
-        out_.items.emplace_back(text_item{f, a, x, y, current_, std::string(text)});
+        out_.items.emplace_back(text_item{f, a, x, y, current_, joined()});
     }
     ++drawn_;
 }

@@ -29,6 +29,12 @@ public:
     void set_colour(colour c) { current_ = c; }
     // Draws a text centred on x; lines are separated by "\r\n".
     void text(font f, int x, int y, std::string_view text) { add_text(f, align::centre, x, y, text); }
+    // The same for a text in two parts, such as a label and a number, which are joined only where
+    // the text differs from the one drawn there the frame before.
+    void text(font f, int x, int y, std::string_view first, std::string_view second)
+    {
+        add_text(f, align::centre, x, y, first, second);
+    }
     // Draws a text starting at x.
     void text_from(font f, int x, int y, std::string_view text) { add_text(f, align::left, x, y, text); }
     void draw(image id, int x, int y, int frame = 0);
@@ -45,7 +51,7 @@ public:
     store_reader store;
 
 private:
-    void add_text(font f, align a, int x, int y, std::string_view text);
+    void add_text(font f, align a, int x, int y, std::string_view first, std::string_view second = {});
 
     draw_list& out_;
     colour& current_;

@@ -5,6 +5,6 @@
 
 namespace corelyn {
 
-void draw_header(canvas& c) { c.text(font::title, 320, 230, "Corelyn " + c.g.title); }
+void draw_header(canvas& c) { c.text(font::title, 320, 230, "Corelyn ", c.g.title); }
 
 }  // namespace corelyn

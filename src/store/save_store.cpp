@@ -62,6 +62,8 @@ struct save_store::state {
     // would lose it. For the rest of the run the store then keeps its changes in memory only.
     bool blocked = false;
     bool access_open = false;
+    // Counts the changes of the document; see store_view::generation.
+    std::uint64_t generation = 0;
     // The lock a read-write access holds from its read to its close, so that another process's
     // access cannot read between this one's read and write and then write over it; -1 when none.
     int lock = -1;
@@ -89,6 +91,7 @@ struct save_store::state {
         if (current == loaded) {
             return;
         }
+        ++generation;
         if (!current->exists) {
             document.clear();
             loaded = current;
@@ -155,6 +158,7 @@ struct save_store::state {
         assert(is_plain_name(key) && "a key must not hold '[', ']', '=' or a line break");
         bool const changed = document.set(section, key, value, quoted);
         dirty = dirty || changed;
+        generation += changed ? 1 : 0;
         return changed;
     }
 };
@@ -194,6 +198,8 @@ std::string store_view::read_string(std::string_view section, std::string_view k
 {
     return std::string(store().state_->find(section, key).value_or(fallback));
 }
+
+std::uint64_t store_view::generation() const { return store().state_->generation; }
 
 double store_view::read(keys::real const& key) const
 {
@@ -314,6 +320,7 @@ bool save_store::remove()
     }
     current.document.clear();
     current.dirty = false;
+    ++current.generation;
     bool const removed = remove_file(*current.files, current.file);
     current.release_lock();
     // Once the unreadable file is gone (the user asked for everything to go), a new one may be written.

@@ -1,6 +1,7 @@
 // The save store: "savedata.ini" held parsed in memory, read and written in short accesses.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,6 +57,10 @@ public:
     [[nodiscard]] double read_real(std::string_view section, std::string_view key, double fallback) const;
     [[nodiscard]] std::string read_string(std::string_view section, std::string_view key,
                                           std::string_view fallback) const;
+
+    // Changes whenever what the store holds may have changed (the file read anew, a write, a
+    // removal), so that a reader may keep what it read for as long as this stays the same.
+    [[nodiscard]] std::uint64_t generation() const;
 
     void close();
 

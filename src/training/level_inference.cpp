@@ -23,8 +23,12 @@ constexpr std::int64_t outside_rule = 1000;
 constexpr std::int64_t level_change = 1;
 constexpr std::size_t code_total = training_plan.size();
 
-// What going from one code (row) to another (column) from one training day to the next costs.
-using step_table = std::array<std::array<std::int64_t, code_total>, code_total>;
+// What going from one code (row) to another (column) from one training day to the next costs. A
+// step costs at most outside_rule + level_change, so a small type keeps the table small (the
+// browser's module carries it).
+using step_cost = std::int16_t;
+static_assert(outside_rule + level_change <= std::numeric_limits<step_cost>::max());
+using step_table = std::array<std::array<step_cost, code_total>, code_total>;
 constexpr step_table step_costs = [] {
     step_table costs{};
     for (std::size_t from = 0; from < code_total; ++from) {
@@ -35,8 +39,8 @@ constexpr step_table step_costs = [] {
         for (std::size_t to = 0; to < code_total; ++to) {
             int const next = training_plan[to].code;
             bool const follows = next == by_rule[0] || next == by_rule[1] || next == by_rule[2];
-            costs[from][to] =
-                (follows ? 0 : outside_rule) + (code_level(code) == code_level(next) ? 0 : level_change);
+            costs[from][to] = static_cast<step_cost>((follows ? 0 : outside_rule) +
+                                                     (code_level(code) == code_level(next) ? 0 : level_change));
         }
     }
     return costs;

@@ -95,7 +95,7 @@ void plan_screen::act(shell& s, plan_action const& action)
 void plan_screen::on_draw(canvas& c) const
 {
     draw_header(c);
-    c.text(font::label, 320, 350, "Progress of Level " + whole_text(c.g.level));
+    c.text(font::label, 320, 350, "Progress of Level ", whole_text(c.g.level));
     // A stored value that is not a code shows no bar.
     if (auto const stage = stage_for(c.g.progress)) {
         c.draw(stage->bar, 320, 450);

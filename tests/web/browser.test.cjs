@@ -402,10 +402,17 @@ describe('the frame loop', () => {
 
 describe('the canvas', () => {
   test('is letterboxed at the device\'s pixel ratio and takes presses only on itself', async () => {
-    const app = await open({ clock: '2026-12-23 09:30', viewport: { width: 1000, height: 960, deviceScaleFactor: 2 } });
+    const app = await open({ clock: '2026-12-23 09:30',
+      viewport: { width: 1000, height: 960 + h.stripHeight, deviceScaleFactor: 2 } });
     const size = await app.page.$eval('#screen', (canvas) => [canvas.width, canvas.height]);
     assert.deepEqual(size, [1280, 1920]);
     assert.deepEqual(await app.canvasBox(), { x: 180, y: 0, width: 640, height: 960 });
+    // The backup links stand in the strip below it.
+    const strip = await app.page.$eval('#backups', (links) => {
+      const box = links.getBoundingClientRect();
+      return { x: box.left, y: box.top, width: box.width, height: box.height };
+    });
+    assert.deepEqual(strip, { x: 180, y: 960, width: 640, height: h.stripHeight });
     // Arm the menu, then press beside the canvas at the training button's height: nothing.
     await app.play('wait 16');
     await app.page.mouse.click(90, 570);

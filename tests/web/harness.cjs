@@ -21,7 +21,12 @@ const paths = {
 };
 
 const saveFileKey = 'corelyn/dud-azevazo/savedata.ini';
+const reminderKey = 'corelyn/dud-azevazo/reminders';
 const framePeriodMs = 1000 / 30;
+// The strip of backup links below the canvas, in CSS pixels: a viewport this much taller than the
+// canvas holds the canvas at its full size.
+const stripHeight = 40;
+const viewport = { width: 640, height: 960 + stripHeight, deviceScaleFactor: 1 };
 
 // Serves directories by URL prefix ({ '/': site }) from a server process of its own, on a free port.
 function serve(roots) {
@@ -33,10 +38,12 @@ function serve(roots) {
     server.stdout.on('data', (chunk) => {
       said += chunk;
       if (said.includes('\n')) {
-        resolve({ url: said.trim(), close: () => server.kill() });
+        // Closing resolves once the server is gone, so nothing answers on its port any more.
+        const ended = new Promise((done) => server.once('exit', done));
+        resolve({ url: said.trim(), close: () => { server.kill(); return ended; } });
       }
     });
-    server.on('exit', (code) => reject(new Error(`the site's server ended with ${code}`)));
+    server.once('exit', (code) => reject(new Error(`the site's server ended with ${code}`)));
   });
 }
 
@@ -248,11 +255,15 @@ class AppPage {
       { polling: 10 });
   }
 
-  // The canvas as the user sees it, with the dialog over it if one is open.
+  // The canvas as the user sees it, with the dialog over it if one is open; a button pressed a
+  // moment ago shows as the window's replay shows it, not pressed.
   async shot(file) {
     await this.painted();
+    await this.page.evaluate(() => window.corelyn.painter.expirePressed(Infinity));
     const box = await this.canvasBox();
-    await this.page.screenshot({ path: file, clip: box });
+    // The clip lies in the viewport; capturing beyond it would resize the page for the moment of
+    // the shot, and a resize clears the canvas until its next drawing.
+    await this.page.screenshot({ path: file, clip: box, captureBeyondViewport: false });
   }
 
   // Where the last frame's items lie on the canvas, in its pixels: the images' boxes and the texts'.
@@ -306,14 +317,15 @@ function scriptLines(script) {
   return script.split('\n').map((line) => line.trim()).filter((line) => line !== '' && !line.startsWith('#'));
 }
 
-// Opens the app in a new tab of browser, in a profile of its own. A script's clock lines before its first frame set the
-// clock at launch; its first frame must be a wait, since the launch runs as the page starts.
+// Opens the app in a new tab of browser, in a profile of its own unless options.context gives the
+// one to share (its storage, its service worker). A script's clock lines before its first frame set
+// the clock at launch; its first frame must be a wait, since the launch runs as the page starts.
 async function openApp(browser, url, options = {}) {
   // A context of its own, so no other test's storage is in its way.
-  const context = await browser.createBrowserContext();
+  const context = options.context ?? await browser.createBrowserContext();
   const page = await context.newPage();
   await page.emulateTimezone('UTC');
-  await page.setViewport(options.viewport ?? { width: 640, height: 960, deviceScaleFactor: 1 });
+  await page.setViewport(options.viewport ?? viewport);
   if (options.userAgent) {
     await page.setUserAgent(options.userAgent);
   }
@@ -334,7 +346,8 @@ async function openApp(browser, url, options = {}) {
     await options.beforeLoad(page);
   }
   const app = new AppPage(page, options);
-  app.close = () => context.close();
+  app.context = context;
+  app.close = () => (options.context ? page.close() : context.close());
   await page.goto(url);
   await app.booted();
   return app;
@@ -469,6 +482,6 @@ async function compareShots(browser, first, second, { masks = [], only = null, c
 }
 
 module.exports = {
-  paths, saveFileKey, framePeriodMs, serve, launch, openApp, launchClock, nativeReplay, dumpedTexts,
-  compareShots, scriptLines,
+  paths, saveFileKey, reminderKey, framePeriodMs, stripHeight, viewport, serve, launch, openApp, launchClock,
+  nativeReplay, dumpedTexts, compareShots, scriptLines, clockMs,
 };

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/rooms.h"
+#include "platform/common/web_share.h"
 #include "platform/web/web_app.h"
 #include "platform/web/web_files.h"
 #include "shell/links.h"
+#include "shell/shell.h"
 #include "store/save_store.h"
 
 namespace corelyn {
@@ -181,6 +183,9 @@ public:
         dialogs.push_back({request, std::string(prompt), preset});
     }
     void schedule(notification const& note) override { reminders.push_back(note); }
+    void share(shared_post const& post) override { shares.push_back(post); }
+    void ask_to_notify() override { ++asks; }
+    void show_pressed(focus_look const& face) override { pressed.push_back(face); }
 
     struct dialog {
         int request;
@@ -195,6 +200,9 @@ public:
     std::vector<std::string> pages;
     std::vector<dialog> dialogs;
     std::vector<notification> reminders;
+    std::vector<shared_post> shares;
+    int asks = 0;
+    std::vector<focus_look> pressed;
 };
 
 struct page_fixture {
@@ -392,6 +400,74 @@ TEST(web_frames, the_ios_links_are_used_where_the_page_runs_on_ios)
         f.app.advance(1);
         EXPECT_EQ(f.page.pages, std::vector<std::string>{std::string(address_of(link::more_apps, ios))});
     }
+}
+
+// A day trained by presses from a store that has had its fitness test: the menu, the overview,
+// three sets with the rests skipped, and the feedback screen, armed.
+void train_to_feedback(page_fixture& f, std::string save_file = "[save1]\nFirsttime=0\nProgress=111\n")
+{
+    f.storage.bytes = std::move(save_file);
+    f.app.advance(armed_after);
+    for (point const p : {training_button, point{320, 750}, point{320, 850}, point{320, 850}, point{320, 850},
+                          point{320, 850}, point{320, 850}}) {
+        f.app.press(p);
+        f.app.advance(armed_after);
+    }
+    // The feedback screen arms.
+    f.app.advance(armed_after);
+}
+
+TEST(web_frames, the_press_that_answers_the_day_asks_once_to_show_reminders)
+{
+    page_fixture f;
+    train_to_feedback(f);
+    ASSERT_EQ(f.page.reminders.size(), 1U) << "the feedback screen counted the day";
+    EXPECT_EQ(f.page.asks, 0) << "not on the press that ended the third set";
+
+    f.app.press(point{320, 400});  // on no button
+    f.app.advance(1);
+    EXPECT_EQ(f.page.asks, 0);
+    f.app.press(point{320, 650});  // just right
+    f.app.advance(1);
+    EXPECT_EQ(f.page.asks, 1);
+    f.app.press(point{320, 850});
+    f.app.advance(armed_after);
+    EXPECT_EQ(f.page.asks, 1) << "once a reminder";
+}
+
+TEST(web_frames, a_button_that_takes_a_press_shows_pressed_as_the_canvas_showed_it)
+{
+    page_fixture f;
+    f.app.advance(armed_after);
+    f.app.press(point{320, 400});  // on no button
+    f.app.advance(1);
+    EXPECT_TRUE(f.page.pressed.empty());
+
+    f.app.press(training_button);
+    f.app.advance(1);
+    ASSERT_EQ(f.page.pressed.size(), 1U);
+    EXPECT_TRUE(f.page.pressed[0].outline.holds(training_button));
+    EXPECT_FALSE(f.page.pressed[0].words) << "the button has a picture";
+    EXPECT_LT(f.page.pressed[0].outline.height(), 100) << "the picture, not its band";
+}
+
+TEST(web_frames, a_level_done_is_offered_to_the_share_sheet_with_the_share_page_for_browsers_without)
+{
+    page_fixture f;
+    train_to_feedback(f, "[save1]\nFirsttime=0\nProgress=133\nDay=20\n");
+    f.app.press(point{320, 850});  // too easy: level 1 done
+    f.app.advance(1);
+    f.app.advance(armed_after);
+    f.app.press(point{320, 750});
+    f.app.advance(1);
+    ASSERT_EQ(f.page.shares.size(), 1U);
+    shared_post const& post = f.page.shares[0];
+    EXPECT_EQ(post.title, "Corelyn Dud Azevazo");
+    EXPECT_TRUE(post.text.starts_with("I have finished level 1. I have done a total of ")) << post.text;
+    EXPECT_TRUE(post.text.ends_with(" sit ups in 21 training days.")) << post.text;
+    EXPECT_EQ(post.link, share_link);
+    EXPECT_EQ(post.share_page, feed_share_address(social_share_page, {{"message", post.text}, {"link", post.link}}));
+    EXPECT_TRUE(f.page.pages.empty()) << "the page decides where the post goes";
 }
 
 }  // namespace

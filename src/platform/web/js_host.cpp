@@ -53,12 +53,19 @@ EM_JS(void, js_open_page, (char const* address, int length), {
     Module.page.links.open(UTF8ToString(address, length));
 });
 EM_JS(void, js_keep_screen_on, (), { Module.page.services.keepScreenOn(); });
+EM_JS(void, js_share, (char const* title, char const* text, char const* link, char const* page), {
+    Module.page.services.share(UTF8ToString(title), UTF8ToString(text), UTF8ToString(link), UTF8ToString(page));
+});
 EM_JS(int, js_on_ios, (), { return Module.page.services.onIos() ? 1 : 0; });
 EM_JS(void, js_open_dialog, (int request, char const* prompt, int length, int preset), {
     Module.page.dialog.open(request, UTF8ToString(prompt, length), preset);
 });
 EM_JS(void, js_schedule, (char const* at, char const* title, char const* body, char const* data), {
     Module.page.services.schedule(UTF8ToString(at), UTF8ToString(title), UTF8ToString(body), UTF8ToString(data));
+});
+EM_JS(void, js_ask_to_notify, (), { Module.page.services.askToNotify(); });
+EM_JS(void, js_show_pressed, (int x, int y, int width, int height, int words), {
+    Module.page.painter.pressed({ x: x, y: y, w: width, h: height }, words !== 0);
 });
 // The file's bytes travel one to a character (a "binary string"), so any byte comes back as it went.
 EM_JS(int, js_file_read, (char** bytes, int* length), {
@@ -131,6 +138,10 @@ public:
 
     void open_page(std::string_view address) override { js_open_page(address.data(), length_of(address)); }
     void keep_screen_on() override { js_keep_screen_on(); }
+    void share(shared_post const& post) override
+    {
+        js_share(post.title.c_str(), post.text.c_str(), post.link.c_str(), post.share_page.c_str());
+    }
     bool on_ios() override { return js_on_ios() != 0; }
 
     void open_dialog(int request, std::string_view prompt, int preset) override
@@ -141,6 +152,14 @@ public:
     void schedule(notification const& note) override
     {
         js_schedule(iso_text(note.fire_at).c_str(), note.title.c_str(), note.body.c_str(), note.data.c_str());
+    }
+
+    void ask_to_notify() override { js_ask_to_notify(); }
+
+    void show_pressed(focus_look const& face) override
+    {
+        rect const& o = face.outline;
+        js_show_pressed(o.left(), o.top(), o.width(), o.height(), face.words ? 1 : 0);
     }
 };
 

@@ -30,7 +30,15 @@ void web_app::advance(int frames)
     for (int i = 1; i < frames; ++i) {
         app_.run_frame({});
     }
+    // A reminder scheduled in this very frame waits for a later press.
+    bool const reminder_waits = device_.reminder_awaits_press();
     app_.run_frame(device_.take_input());
+    for (focus_target const& button : app_.pressed()) {
+        host_.show_pressed(focus_look{button.outline, button.outline == button.band, false});
+    }
+    if (reminder_waits && !app_.pressed().empty()) {
+        device_.ask_to_notify();
+    }
     device_.show_buttons(app_.buttons());
     show();
 }

@@ -5,13 +5,38 @@
 #include <string>
 
 #include "platform/common/web_address.h"
+#include "platform/common/web_share.h"
 #include "shell/links.h"
 
 namespace corelyn {
 
+namespace {
+
+std::string field(post_map const& post, std::string_view key)
+{
+    for (post_field const& f : post) {
+        if (f.key == key) {
+            return f.value;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void page_share::dialog(std::string_view kind, post_map const& fields)
+{
+    if (kind != "feed") {
+        return;
+    }
+    if (auto const page = feed_share_address(social_share_page, fields)) {
+        host_.share({field(fields, "name"), field(fields, "message"), field(fields, "link"), *page});
+    }
+}
+
 web_platform::web_platform(web_host& host, house_ads::clock ads_clock)
     : host_(host),
-      social_(std::string(social_share_page), [this](std::string_view address) { open_url(address); }),
+      social_(host),
       ads_(std::string(address_of(link::full_version, host.on_ios())),
            [this](std::string_view address) { open_url(address); }, std::move(ads_clock))
 {
@@ -42,7 +67,17 @@ int web_platform::open_integer_dialog(std::string_view prompt, int preset)
     return request;
 }
 
-void web_platform::schedule(notification const& note) { host_.schedule(note); }
+void web_platform::schedule(notification const& note)
+{
+    host_.schedule(note);
+    reminder_awaits_press_ = true;
+}
+
+void web_platform::ask_to_notify()
+{
+    reminder_awaits_press_ = false;
+    host_.ask_to_notify();
+}
 
 void web_platform::press(point p)
 {

@@ -11,10 +11,21 @@
 #include "core/frame_input.h"
 #include "core/platform.h"
 #include "platform/common/house_ads.h"
-#include "platform/common/web_share.h"
 #include "platform/web/web_host.h"
 
 namespace corelyn {
+
+// The feed post on a page: the post's title, message and link for the phone's share sheet, with the
+// share page the desktop opens for a browser that has none. A post without a link is not shared.
+class page_share final : public social_network {
+public:
+    explicit page_share(web_host& host) : host_(host) {}
+    void init() override {}
+    void dialog(std::string_view kind, post_map const& fields) override;
+
+private:
+    web_host& host_;
+};
 
 class web_platform final : public platform {
 public:
@@ -46,6 +57,10 @@ public:
     void show_buttons(screen_buttons const& on_screen) { focus_.show(on_screen); }
     // The focus ring as it shows now, if it shows.
     std::optional<focus_look> ring() const;
+    // Whether a reminder was scheduled and no button has been pressed since: the next press that
+    // a button takes answers the question the day ended with, and asks to show reminders.
+    bool reminder_awaits_press() const { return reminder_awaits_press_; }
+    void ask_to_notify();
     // The user answered the dialog of a request; an answer to a request that is not open is dropped.
     void answer(int request, bool confirmed, double number);
 
@@ -56,13 +71,14 @@ public:
 
 private:
     web_host& host_;
-    web_share social_;
+    page_share social_;
     house_ads ads_;
     focus_ring focus_;
     focus_ring panel_focus_;
     std::set<int> open_requests_;
     int last_request_ = 0;
     frame_input pending_;
+    bool reminder_awaits_press_ = false;
 };
 
 }  // namespace corelyn

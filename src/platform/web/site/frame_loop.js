@@ -9,10 +9,19 @@ export class FrameLoop {
     this.advance = advance;
     this.origin = 0;
     this.run = 0;
+    this.stopped = false;
     this.tick = (now) => {
+      if (this.stopped) {
+        return;
+      }
       this.runDue(now);
       requestAnimationFrame(this.tick);
     };
+  }
+
+  // No frame runs after this.
+  stop() {
+    this.stopped = true;
   }
 
   // Runs the launch frame at once and the rest on animation frames.

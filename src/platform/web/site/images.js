@@ -1,24 +1,44 @@
-// The app's images: PNGs pre-rendered from the SVG sources at 1x, 2x and 3x. Each frame is made
-// once at its exact size in device pixels from the smallest file at least as fine, and is then
-// drawn unscaled on whole pixels, as the window draws it.
-const builtScales = [1, 2, 3];
+// The app's images: SVGs, their texts outlined, and for the first frame's pictures the same SVGs
+// as drawing steps, which the page carries. A frame from a file is made once at its exact size in
+// device pixels, the vector drawn at that size; one from steps is drawn at that size wherever it is
+// drawn. Either stands on whole pixels, as the window draws its PNGs.
+import { drawArt } from './vector_art.js';
+
 // A frame not drawn for this long gives its pixels back; coming back to a screen decodes a few
 // small files again, which is cheaper than holding every tutorial picture at the screen's scale.
 const unusedLifetimeMs = 10000;
 
-export function builtScaleFor(scale) {
-  // A hair of tolerance, so a scale of exactly 2 computed in floating point takes the 2x file.
-  return builtScales.find((built) => built >= scale - 0.001) ?? builtScales[builtScales.length - 1];
+// A picture of the fetched file; the type is set here, since a server may not know SVG's.
+async function pictureOf(blob) {
+  const address = URL.createObjectURL(new Blob([blob], { type: 'image/svg+xml' }));
+  try {
+    const picture = new Image();
+    picture.src = address;
+    await picture.decode();
+    return picture;
+  } finally {
+    URL.revokeObjectURL(address);
+  }
+}
+
+// The vector drawn at exactly width x height, as a bitmap: a canvas a frame would hold on to
+// instead costs the page a drawing surface for every picture.
+function rasterised(picture, width, height) {
+  const drawn = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height)
+    : Object.assign(document.createElement('canvas'), { width, height });
+  drawn.getContext('2d').drawImage(picture, 0, 0, width, height);
+  return drawn.transferToImageBitmap ? drawn.transferToImageBitmap() : createImageBitmap(drawn);
 }
 
 export class Images {
-  // files: the fetches already under way, by file name; pictures: pictures loading, by file name.
-  constructor(base, onReady = () => {}, files = new Map(), pictures = new Map()) {
+  // files: the fetches already under way, by file name; art: drawing steps, by frame name
+  // ("spr_icon_0").
+  constructor(base, onReady = () => {}, files = new Map(), art = new Map()) {
     this.base = base;
     this.onReady = onReady;
     this.table = [];
     this.files = files;
-    this.pictures = pictures;
+    this.art = art;
     this.frames = new Map();
     this.scale = 0;
   }
@@ -27,8 +47,8 @@ export class Images {
     this.table[id] = { name, frames, width, height };
   }
 
-  fileFor(stem, scale) {
-    return `${this.base}${stem}@${builtScaleFor(scale)}x.png`;
+  fileFor(stem) {
+    return `${this.base}${stem}.svg`;
   }
 
   stem(id, frame) {
@@ -36,31 +56,14 @@ export class Images {
     return art.frames > 1 ? `${art.name}_${frame}` : art.name;
   }
 
-  // Starts fetching the files of the named frames ("spr_icon_0") at a scale, to have them at hand.
-  prefetch(stems, scale) {
-    for (const stem of stems) {
-      this.fetch(this.fileFor(stem, scale));
-    }
-  }
-
-  // Starts loading the named frames as pictures, which the first frame draws as they are: a small
-  // picture decoded where it is first drawn is on the canvas sooner than one decoded elsewhere.
-  preload(stems, scale) {
-    for (const stem of stems) {
-      const file = this.fileFor(stem, scale);
-      const picture = new Image();
-      this.pictures.set(file, new Promise((resolve, reject) => {
-        picture.onload = () => resolve(picture);
-        picture.onerror = reject;
-      }));
-      picture.src = file;
-    }
-  }
-
-  prefetchAll(scale) {
+  // The files of every frame the page has no drawing steps for.
+  prefetchAll() {
     this.table.forEach((art, id) => {
       for (let frame = 0; frame < art.frames; ++frame) {
-        this.fetch(this.fileFor(this.stem(id, frame), scale));
+        const stem = this.stem(id, frame);
+        if (!this.art.has(stem)) {
+          this.fetch(this.fileFor(stem));
+        }
       }
     });
   }
@@ -86,13 +89,13 @@ export class Images {
     this.scale = scale;
   }
 
-  // The frame ready to draw, or null while it is being made (onReady is called once it is); an
-  // image whose file is missing or broken is drawn as nothing.
+  // The frame, ready to draw once it has its bitmap or its drawing steps (onReady is called when a
+  // bitmap comes); an image whose file is missing or broken is drawn as nothing.
   frame(id, frameNumber, now) {
     const key = id * 64 + frameNumber;
     let made = this.frames.get(key);
     if (!made) {
-      made = { bitmap: null, failed: false, lastUsed: now };
+      made = { bitmap: null, art: null, failed: false, lastUsed: now };
       this.frames.set(key, made);
       this.make(id, frameNumber, made);
     }
@@ -100,32 +103,45 @@ export class Images {
     return made;
   }
 
-  async make(id, frameNumber, made) {
+  // The frame's size in device pixels at the current scale.
+  size(id) {
     const art = this.table[id];
+    return [Math.max(1, Math.round(art.width * this.scale)), Math.max(1, Math.round(art.height * this.scale))];
+  }
+
+  // Ready at once from drawing steps; from a file, once it is fetched and decoded.
+  make(id, frameNumber, made) {
+    const stem = this.stem(id, frameNumber);
+    made.art = this.art.get(stem) ?? null;
+    if (!made.art) {
+      this.load(this.fileFor(stem), ...this.size(id), made);
+    }
+  }
+
+  async load(file, width, height, made) {
     const scale = this.scale;
-    const width = Math.max(1, Math.round(art.width * scale));
-    const height = Math.max(1, Math.round(art.height * scale));
     try {
-      const file = this.fileFor(this.stem(id, frameNumber), scale);
-      const loaded = this.pictures.get(file);
-      this.pictures.delete(file);
-      let bitmap = await (loaded ?? this.fetch(file).then((blob) => createImageBitmap(blob)));
-      if (bitmap.width !== width || bitmap.height !== height) {
-        const resized = document.createElement('canvas');
-        resized.width = width;
-        resized.height = height;
-        const context = resized.getContext('2d');
-        context.imageSmoothingQuality = 'high';
-        context.drawImage(bitmap, 0, 0, width, height);
-        bitmap.close?.();
-        bitmap = resized;
-      }
-      made.bitmap = bitmap;
+      const picture = await this.fetch(file).then(pictureOf);
+      made.bitmap = await rasterised(picture, width, height);
     } catch {
       made.failed = true;
     }
     if (scale === this.scale) {
       this.onReady();
+    }
+  }
+
+  // Whether the frame can be drawn: made, or known to be drawn as nothing.
+  ready(made) {
+    return Boolean(made.bitmap || made.art || made.failed);
+  }
+
+  // Draws a ready frame with its top left corner at (x, y) in device pixels.
+  draw(context, id, made, x, y) {
+    if (made.bitmap) {
+      context.drawImage(made.bitmap, x, y);
+    } else if (made.art) {
+      drawArt(context, made.art, x, y, ...this.size(id));
     }
   }
 

@@ -4,14 +4,20 @@ import { carried, compiled, loadFaces, whenHad } from './carried.js';
 import createModule from './corelyn.js';
 import { IntegerDialog } from './dialog.js';
 import { FrameLoop } from './frame_loop.js';
+import { Gestures } from './gesture.js';
 import { Images } from './images.js';
+import { Notice } from './notice.js';
 import { Painter } from './painter.js';
 import { SaveFile } from './save_file.js';
 import { Services, openPage } from './services.js';
 import { Sound } from './sound.js';
+import { Transfer } from './transfer.js';
 import { canvasPoint, fit } from './view.js';
 
 const saveFileKey = 'corelyn/dud-azevazo/savedata.ini';
+const reminderKey = 'corelyn/dud-azevazo/reminders';
+// The strip of backup links below the canvas, in CSS pixels.
+const backupStripHeight = 40;
 
 const canvas = document.getElementById('screen');
 const screenText = document.getElementById('screen-text');
@@ -20,22 +26,31 @@ function currentView() {
   const ratio = window.devicePixelRatio || 1;
   return {
     ratio,
-    view: fit(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio)),
+    view: fit(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio),
+      Math.round(backupStripHeight * ratio)),
   };
 }
 
-const images = new Images('images/', () => painter.show());
+// The first frame's pictures, as drawing steps made from their SVGs.
+const firstArt = document.getElementById('first-art');
+const images = new Images('images/', () => painter.show(), new Map(),
+  new Map(Object.entries(JSON.parse(firstArt.textContent))));
+firstArt.remove();
 const sound = new Sound({ snd_click: 'snd_click.wav', snd_rest_over: 'snd_rest_over.wav' });
-const services = new Services();
+const gestures = new Gestures();
+const notice = new Notice(document.getElementById('notice'));
+const services = new Services({ gestures, notice, reminderKey });
 
 const painter = new Painter(canvas, images, {
   firstFrame() {
     performance.mark('first-frame');
     // With the first screen up, the rest is fetched while the user looks at it.
-    setTimeout(() => {
-      images.prefetchAll(painter.view.scale);
+    afterFirstPaint(() => {
+      images.prefetchAll();
       sound.prefetch();
-    }, 0);
+      keepOffline();
+      page.transfer.load().catch(() => {});
+    });
   },
   texts(texts) {
     screenText.replaceChildren(...texts.map((text) => {
@@ -52,33 +67,71 @@ const page = {
   sound,
   services,
   saveFile: new SaveFile(saveFileKey),
-  links: { open: openPage },
+  links: { open: (address) => gestures.run(() => openPage(address)) },
+  notice,
   dialog: null,
+  transfer: null,
 };
 window.corelyn = page;
 
-// The first frame's images, which the page's head began to fetch.
-images.preload(JSON.parse(document.currentScript.dataset.firstImages), currentView().view.scale);
 const faces = loadFaces('CorelynSans', [['font-sans', '400'], ['font-sans-bold', '700']]);
 const wasm = compiled(carried('module-bytes'));
+
+// Runs once the first frame is on the display: the animation frame after it paints it, and a task
+// queued then runs after that paint; a page that gets no animation frames (opened behind another
+// tab) runs it a moment later all the same.
+function afterFirstPaint(run) {
+  let ran = false;
+  const once = () => {
+    if (!ran) {
+      ran = true;
+      run();
+    }
+  };
+  requestAnimationFrame(() => setTimeout(once, 0));
+  setTimeout(once, 200);
+}
+
+// The service worker that keeps the site for use offline; where the browser has none (or the page
+// is not served securely) the site works online as before.
+function keepOffline() {
+  navigator.serviceWorker?.register('service_worker.js').catch(() => {});
+}
 
 // Runs once the module and the faces are had; where they are had at once, before the page is shown.
 function start(module) {
   page.dialog = new IntegerDialog(document.getElementById('ask'), (request, confirmed, number) =>
     module._corelyn_answer(request, confirmed ? 1 : 0, number),
   );
+  page.transfer = new Transfer(document.getElementById('backups'), page.saveFile, notice, () => {
+    // No frame may write the old progress over the restored file before the page starts again.
+    page.loop.stop();
+    location.reload();
+  });
   module._corelyn_start();
   resize();
   window.addEventListener('resize', resize);
   watchRatio();
   wireInput(module);
-  page.loop = new FrameLoop((frames) => module._corelyn_advance(frames));
+  page.loop = new FrameLoop((frames) => {
+    module._corelyn_advance(frames);
+    painter.expirePressed(performance.now());
+    services.remindIfDue();
+  });
   page.loop.start();
+  // A hidden page gets no frames; a reminder due meanwhile still shows as a notification.
+  setInterval(() => services.remindIfDue(), 30000);
 }
 
 function resize() {
   const { ratio, view } = currentView();
-  document.documentElement.style.setProperty('--unit', `${view.width / ratio / 640}px`);
+  const style = document.documentElement.style;
+  style.setProperty('--unit', `${view.width / ratio / 640}px`);
+  style.setProperty('--canvas-left', `${view.originX / ratio}px`);
+  style.setProperty('--canvas-top', `${view.originY / ratio}px`);
+  style.setProperty('--canvas-width', `${view.width / ratio}px`);
+  style.setProperty('--canvas-height', `${view.height / ratio}px`);
+  style.setProperty('--strip-height', `${backupStripHeight}px`);
   painter.resize(view, ratio);
 }
 // A page moved to a screen of another pixel ratio gets no resize event, only this.
@@ -104,8 +157,10 @@ function wireInput(module) {
     }
   });
   window.addEventListener('keydown', (event) => {
-    // A held Tab or arrow walks on; a held Enter presses once. The dialog has the keyboard to itself.
-    if (page.dialog.isOpen() || (event.repeat && (event.key === 'Enter' || event.key === ' '))) {
+    // A held Tab or arrow walks on; a held Enter presses once. The dialog has the keyboard to itself,
+    // and a backup link that has the focus (a screen reader's, say) takes its keys as links do.
+    if (page.dialog.isOpen() || event.target.closest?.('#backups') ||
+        (event.repeat && (event.key === 'Enter' || event.key === ' '))) {
       return;
     }
     if (event.ctrlKey || event.altKey || event.metaKey) {

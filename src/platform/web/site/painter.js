@@ -5,6 +5,10 @@ import { drawBanner, drawPanel, advertTexts } from './adverts.js';
 import { palette } from './palette.js';
 import { pixels } from './view.js';
 
+// How long a pressed button shows pressed, and the ink over it.
+const pressedLookMs = 120;
+const pressedShade = 'rgba(26, 26, 26, 0.2196)';
+
 function sameItem(a, b) {
   return a.text === b.text && a.id === b.id && a.frame === b.frame && a.x === b.x && a.y === b.y &&
     a.font === b.font && a.left === b.left && a.white === b.white;
@@ -44,6 +48,7 @@ export class Painter {
     this.shown = null;
     this.shownTexts = '';
     this.everShown = false;
+    this.pressedLooks = [];
   }
 
   // --- what the app calls ---
@@ -83,6 +88,28 @@ export class Painter {
     this.show();
   }
 
+  // A button took a press: its face as the canvas shows it now stays there darkened for a
+  // moment, also where the press brought up another screen. outline in canvas units; words: the
+  // button is the words drawn in it.
+  pressed(outline, words) {
+    if (!this.shown || !this.view) {
+      return;
+    }
+    const face = words ? this.wordsFace(this.shown, outline) : outline;
+    const v = this.view;
+    const area = { x: pixels(v, face.x), y: pixels(v, face.y), w: pixels(v, face.w), h: pixels(v, face.h) };
+    if (area.w <= 0 || area.h <= 0) {
+      return;
+    }
+    const before = document.createElement('canvas');
+    before.width = area.w;
+    before.height = area.h;
+    before.getContext('2d').drawImage(this.canvas, area.x, area.y, area.w, area.h, 0, 0, area.w, area.h);
+    const look = { face, area, before, until: performance.now() + pressedLookMs };
+    this.pressedLooks.push(look);
+    this.drawPressed(look);
+  }
+
   // --- what the page calls ---
 
   // A new viewport or pixel ratio: the canvas's backing store is sized to the device pixels it
@@ -102,6 +129,7 @@ export class Painter {
     this.widths.clear();
     this.currentFont = null;
     this.images.setScale(view.scale);
+    this.pressedLooks = [];
     this.shown = null;
     this.show();
   }
@@ -117,7 +145,7 @@ export class Painter {
     for (const item of frame.items) {
       if (item.id !== undefined) {
         const made = this.images.frame(item.id, item.frame, now);
-        waiting ||= !made.bitmap && !made.failed;
+        waiting ||= !this.images.ready(made);
       }
     }
     if (waiting) {
@@ -131,6 +159,20 @@ export class Painter {
     }
     this.images.evictUnused(now);
     this.tellTexts(frame);
+  }
+
+  // Takes the pressed look off the buttons whose moment has passed.
+  expirePressed(now) {
+    const over = this.pressedLooks.filter((look) => look.until <= now);
+    if (over.length === 0) {
+      return;
+    }
+    this.pressedLooks = this.pressedLooks.filter((look) => look.until > now);
+    if (this.shown) {
+      for (const look of over) {
+        this.paintWithin(this.shown, { x: look.area.x - 1, y: look.area.y - 1, w: look.area.w + 2, h: look.area.h + 2 });
+      }
+    }
   }
 
   // --- drawing ---
@@ -177,6 +219,13 @@ export class Painter {
         this.paintItem(item);
       }
     }
+    if (!frame.panel) {
+      for (const look of this.pressedLooks) {
+        if (!area || overlaps(area, look.area)) {
+          this.drawPressed(look);
+        }
+      }
+    }
     if (frame.ring && !frame.ring.onPanel) {
       this.drawRing(frame, palette.slate);
     }
@@ -199,14 +248,11 @@ export class Painter {
       return;
     }
     const made = this.images.frame(item.id, item.frame, performance.now());
-    if (!made.bitmap) {
-      return;
-    }
     const art = this.images.table[item.id];
     // The same integer halving as the band checks, so the picture covers exactly the checked box.
     const x = pixels(this.view, item.x - Math.trunc(art.width / 2));
     const y = pixels(this.view, item.y - Math.trunc(art.height / 2));
-    this.context.drawImage(made.bitmap, x, y);
+    this.images.draw(this.context, item.id, made, x, y);
   }
 
   // The device pixels an item covers, with a little slack for the edges of its pixels.
@@ -270,22 +316,36 @@ export class Painter {
   // button's pill; a button of words alone gets a chip around the words drawn in its band.
   drawRing(frame, colour) {
     const { outline, words } = frame.ring;
-    let face = outline;
-    if (words) {
-      const inBand = frame.items.filter((item) => item.id === undefined && item.x >= outline.x &&
-        item.x < outline.x + outline.w && item.y >= outline.y && item.y < outline.y + outline.h);
-      if (inBand.length > 0) {
-        const boxes = inBand.map((item) => this.textExtent(item));
-        const left = Math.min(...boxes.map((b) => b.x));
-        const right = Math.max(...boxes.map((b) => b.x + b.w));
-        const top = Math.min(...boxes.map((b) => b.y));
-        const bottom = Math.max(...boxes.map((b) => b.y + b.h));
-        face = { x: left - 14, y: top, w: right - left + 28, h: bottom - top };
-      }
-    }
+    const face = words ? this.wordsFace(frame, outline) : outline;
     const out = 3 + 4;
     const extent = { x: face.x - out, y: face.y - out, w: face.w + 2 * out, h: face.h + 2 * out };
     this.roundFrame(extent, Math.min(face.w, face.h) / 2 + out, 4, colour);
+  }
+
+  // A button of words alone: a chip around the words the frame draws in its band.
+  wordsFace(frame, band) {
+    const inBand = frame.items.filter((item) => item.id === undefined && item.x >= band.x &&
+      item.x < band.x + band.w && item.y >= band.y && item.y < band.y + band.h);
+    if (inBand.length === 0) {
+      return band;
+    }
+    const boxes = inBand.map((item) => this.textExtent(item));
+    const left = Math.min(...boxes.map((b) => b.x));
+    const right = Math.max(...boxes.map((b) => b.x + b.w));
+    const top = Math.min(...boxes.map((b) => b.y));
+    const bottom = Math.max(...boxes.map((b) => b.y + b.h));
+    return { x: left - 14, y: top, w: right - left + 28, h: bottom - top };
+  }
+
+  // The button as it was, then darkened, as if pushed into the page: ink at about a fifth, inside
+  // the two units of shadow the art's pills stand on.
+  drawPressed(look) {
+    const { face, area, before } = look;
+    this.context.drawImage(before, area.x, area.y);
+    const radius = Math.min(face.w, face.h) / 2;
+    const inset = Math.min(2, radius);
+    this.roundBox({ x: face.x + inset, y: face.y + inset, w: face.w - 2 * inset, h: face.h - 2 * inset },
+      radius - inset, pressedShade);
   }
 
   // A text's box in canvas units, as the window measures it.

@@ -1,10 +1,12 @@
 // Where the 640 x 960 canvas lies in the viewport's device pixels: the largest that fits with its
-// aspect ratio kept, centred, the rest letterbox; every length placed on whole device pixels.
+// aspect ratio kept and room below it for a strip `below` pixels high, the two centred together,
+// the rest letterbox; every length placed on whole device pixels.
 export const canvasWidth = 640;
 export const canvasHeight = 960;
 
-export function fit(width, height) {
-  const scale = Math.min(width / canvasWidth, height / canvasHeight);
+export function fit(width, height, below = 0) {
+  const room = Math.max(1, height - below);
+  const scale = Math.min(width / canvasWidth, room / canvasHeight);
   const pixelWidth = Math.max(1, Math.round(canvasWidth * scale));
   const pixelHeight = Math.max(1, Math.round(canvasHeight * scale));
   return {
@@ -12,7 +14,7 @@ export function fit(width, height) {
     width: pixelWidth,
     height: pixelHeight,
     originX: Math.floor((width - pixelWidth) / 2),
-    originY: Math.floor((height - pixelHeight) / 2),
+    originY: Math.max(0, Math.floor((height - pixelHeight - below) / 2)),
   };
 }
 

@@ -1,30 +1,38 @@
 #!/usr/bin/env python3
-"""Writes the site's index.html from its template, with everything the first frame needs but its
-images inside it, so the page starts from a single response: the module's and the fonts' bytes,
-the style sheet and the page's script; and the first frame's images (named from the replay's dump
-of frame 1) fetched from the head, as soon as the browser reads it.
+"""Writes the site's index.html from its template, with everything the first frame needs inside
+it, so the page draws its first frame from a single response: the module's and the fonts' bytes,
+the style sheet, the page's script, and the first frame's pictures (named from the replay's dump
+of frame 1) as drawing steps made from their SVGs.
 
-usage: site_page.py TEMPLATE OUT --dump DUMP --images DIR --wasm WASM --style CSS --fonts DIR --main JS
+usage: site_page.py TEMPLATE OUT --dump DUMP --art SVG_DIR --wasm WASM --style CSS --fonts DIR --main JS
 """
 import argparse
 import base64
-import html
 import json
 import re
 from pathlib import Path
 
-def first_images(dump, image_dir):
-    """The image files' stems ("spr_icon_0") of the frame's images, in drawing order."""
+from vector_art import compile_svg
+
+
+def first_images(dump, art_dir):
+    """The pictures' stems ("spr_icon_0") of the frame's images, in drawing order."""
     stems = []
     for line in Path(dump).read_text().splitlines():
         words = line.split()
         if len(words) >= 4 and words[1] == "image":
             name, frame = words[2], words[3]
-            # An image of several frames has a file per frame.
-            stem = f"{name}_{frame}" if (Path(image_dir) / f"{name}_{frame}@1x.png").exists() else name
+            # An image of several frames has a picture per frame.
+            stem = f"{name}_{frame}" if (Path(art_dir) / f"{name}_{frame}.svg").exists() else name
             if stem not in stems:
                 stems.append(stem)
     return stems
+
+
+def first_art(stems, art_dir):
+    """The pictures' drawing steps by stem, as JSON with no "<" to end the script element it is in."""
+    art = {stem: compile_svg(Path(art_dir) / f"{stem}.svg") for stem in stems}
+    return json.dumps(art, separators=(",", ":")).replace("<", "\\u003c")
 
 
 def inline_script(path):
@@ -38,29 +46,20 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("template")
     parser.add_argument("out")
-    for option in ("dump", "images", "wasm", "style", "fonts", "main"):
+    for option in ("dump", "art", "wasm", "style", "fonts", "main"):
         parser.add_argument(f"--{option}", required=True)
     args = parser.parse_args()
 
     def carried(path):
         return base64.b64encode(Path(path).read_bytes()).decode()
 
-    stems = first_images(args.dump, args.images)
-    # The browser starts these as soon as it reads them. Each file is declared as wide as the whole
-    # canvas at its scale and the canvas as wide as it stands in the viewport, so the browser takes
-    # the file the page will: the smallest at least as fine as the canvas's pixels.
-    preloads = "\n".join(
-        '<link rel="preload" as="image" imagesizes="min(100vw, 66.667vh)" imagesrcset="%s">'
-        % ", ".join(f"images/{stem}@{scale}x.png {640 * scale}w" for scale in (1, 2, 3))
-        for stem in stems
-    )
+    stems = first_images(args.dump, args.art)
     page = Path(args.template).read_text()
     for marker, value in {
         "@MODULE_BYTES@": carried(args.wasm),
         "@FONT_SANS@": carried(Path(args.fonts) / "sans.woff2"),
         "@FONT_SANS_BOLD@": carried(Path(args.fonts) / "sans-bold.woff2"),
-        "@IMAGE_PRELOADS@": preloads,
-        "@FIRST_IMAGES@": html.escape(json.dumps(stems), quote=True),
+        "@FIRST_ART@": first_art(stems, args.art),
         "@STYLE@": Path(args.style).read_text().strip(),
         "@MAIN_SCRIPT@": inline_script(args.main),
     }.items():

@@ -1,5 +1,5 @@
 // The main menu's buttons, creation steps and drawing.
-#include "menu/menu_screen.h"
+#include "shell/menu_screen.h"
 
 #include "store/save_store.h"
 
