@@ -6,14 +6,15 @@
 // Both draw into the window's own surface, as SDL's software renderer does, and send only what
 // changed. The moment of the first present is printed as it happens, and on quit the frame counts.
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -26,6 +27,17 @@ constexpr long icon_period = 8;
 long long monotonic_ns()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now().time_since_epoch()).count();
+}
+
+// One absolute sleep on the monotonic clock, which the steady clock reads, as the app sleeps.
+void sleep_until(clock_type::time_point deadline)
+{
+    auto const since = deadline.time_since_epoch();
+    auto const whole = std::chrono::duration_cast<std::chrono::seconds>(since);
+    timespec const at{whole.count(),
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole).count()};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
 }
 
 int fail(char const* what)
@@ -129,7 +141,7 @@ int main(int argc, char** argv)
                 deadline = now;
             }
         } else {
-            std::this_thread::sleep_until(deadline);
+            sleep_until(deadline);
         }
     }
     std::printf("frames %ld late %ld late_after_3s %ld redraws %ld seconds %.3f\n", frames, late,

@@ -117,18 +117,17 @@ int main(int argc, char** argv)
         SDL_GetWindowSizeInPixels(device.window(), &pixels_w, &pixels_h);
         std::printf("window %d %d\n", pixels_w, pixels_h);
         std::fflush(stdout);
-        auto const* ads = dynamic_cast<corelyn::house_ads const*>(&device.ads());
-        device.add_frame_hook([&, mode, ads](corelyn::frame_input& input) {
+        // The hook is part of every frame measured, so it decides what it can beforehand.
+        auto const* ads = mode == "panel" ? nullptr : dynamic_cast<corelyn::house_ads const*>(&device.ads());
+        device.add_frame_hook([&, button = button_of(mode), ads](corelyn::frame_input& input) {
             counts = device.counts();
             if (counts.frames == settling_frames) {
                 late_when_settled = counts.late;
             }
-            if (frame++ == 20) {
-                if (auto const button = button_of(mode)) {
-                    input.presses.push_back(*button);
-                }
+            if (frame++ == 20 && button) {
+                input.presses.push_back(*button);
             }
-            if (mode != "panel" && ads != nullptr && ads->look().panel) {
+            if (ads != nullptr && ads->look().panel) {
                 press_escape();
             }
         });

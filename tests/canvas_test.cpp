@@ -2,6 +2,7 @@
 // the frame just drawn, and a frame that draws what the one before drew makes no new strings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -68,9 +69,12 @@ TEST_F(canvas_frames, each_frame_replaces_the_last_and_an_unchanged_one_reuses_i
     draw(page);
     EXPECT_EQ(list_.items, page);
     std::vector<char const*> const first = text_buffers();
+    std::uint64_t const first_revision = list_.revision;
+    EXPECT_NE(first_revision, 0U);
     draw(page);
     EXPECT_EQ(list_.items, page);
     EXPECT_EQ(text_buffers(), first) << "the same texts are kept, not made again";
+    EXPECT_EQ(list_.revision, first_revision) << "an unchanged frame keeps its revision";
 
     struct step {
         char const* what;
@@ -82,6 +86,9 @@ TEST_F(canvas_frames, each_frame_replaces_the_last_and_an_unchanged_one_reuses_i
         {"a colour and a place change",
          {long_text("Total Number of Sit Ups Done", 331, colour::white), long_text("Last 35 Training Days", 360),
           image_item{image::spr_fb, 0, 320, 750}}},
+        {"only a colour changes",
+         {long_text("Total Number of Sit Ups Done", 331), long_text("Last 35 Training Days", 360),
+          image_item{image::spr_fb, 0, 320, 750}}},
         {"an image takes a text's place and a text an image's",
          {image_item{image::spr_continue, 0, 320, 850}, long_text("Last 35 Training Days", 360),
           long_text("Sit Ups Done", 750)}},
@@ -91,9 +98,12 @@ TEST_F(canvas_frames, each_frame_replaces_the_last_and_an_unchanged_one_reuses_i
           text_item{font::body, align::left, 40, 300, colour::black, "Difficulty"}}},
         {"nothing", {}},
     };
+    std::uint64_t revision = list_.revision;
     for (step const& s : steps) {
         draw(s.frame);
         EXPECT_EQ(list_.items, s.frame) << s.what;
+        EXPECT_NE(list_.revision, revision) << s.what << ": a changed frame has a revision of its own";
+        revision = list_.revision;
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace corelyn {
 namespace {
@@ -145,21 +147,31 @@ INSTANTIATE_TEST_SUITE_P(formats, date_time_text,
 TEST(date_time_clock, local_now_matches_the_local_wall_clock)
 {
     // The same clock as the app's, read to the nanosecond: time() may lag it by a tick.
-    auto const reading = [] {
+    auto const reading = [](time_t* whole = nullptr) {
         timespec when{};
         clock_gettime(CLOCK_REALTIME, &when);
+        if (whole != nullptr) {
+            *whole = when.tv_sec;
+        }
         std::tm local{};
         localtime_r(&when.tv_sec, &local);
         return make_date_time({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour,
                               local.tm_min, local.tm_sec + static_cast<double>(when.tv_nsec) / 1e9);
     };
-    date_time const before = reading();
-    date_time const now = local_now();
-    date_time const after = reading();
     // A millisecond of slack covers the rounding of a day count near 46,000 to a double.
     double const slack = 0.001 / 86400;
-    EXPECT_GE(now, before - slack);
-    EXPECT_LE(now, after + slack);
+    // Read across the turn of a second, so a conversion kept from the second before would show.
+    time_t first = 0;
+    time_t last = 0;
+    reading(&first);
+    while (last <= first) {
+        date_time const before = reading();
+        date_time const now = local_now();
+        date_time const after = reading(&last);
+        ASSERT_GE(now, before - slack);
+        ASSERT_LE(now, after + slack);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace

@@ -204,5 +204,32 @@ TEST(number_text_reading, agrees_with_the_standard_librarys_reading)
     }
 }
 
+// A screen draws its numbers every frame through a memo: the text must follow every change of the
+// number, -0 and NaN included, and be made only when the number changed.
+TEST(number_text_memo, makes_a_text_again_only_when_the_number_changes)
+{
+    number_text_memo memo;
+    int made = 0;
+    auto const counted = [&made](double value) {
+        ++made;
+        return std::isnan(value) ? std::string("nan") : whole_text(value);
+    };
+    struct step {
+        double value;
+        char const* text;
+        int made_so_far;
+    };
+    double const nan = std::nan("");
+    std::vector<step> const steps{
+        {12, "12", 1},  {12, "12", 1},   {13, "13", 2}, {12.4, "12", 3}, {0.0, "0", 4},
+        {-0.0, "0", 5}, {-0.0, "0", 5}, {nan, "nan", 6}, {nan, "nan", 6}, {12, "12", 7},
+    };
+    for (step const& s : steps) {
+        EXPECT_EQ(memo(s.value, counted), s.text) << s.value;
+        EXPECT_EQ(made, s.made_so_far) << s.value;
+    }
+    EXPECT_EQ(memo(5), "5") << "the plain call writes as whole_text does";
+}
+
 }  // namespace
 }  // namespace corelyn

@@ -181,5 +181,41 @@ TEST_F(window_redraw, the_dialog_draws_over_what_changes_beside_its_card)
     expect_present(menu_with(1, "Dud", "1.1"), drawn::area, "the line below the card changes under the shade");
 }
 
+// A picture over nothing but the background is blended onto it once and then copied: the copy
+// must give the very pixels that blending it as it is drawn gives, in each layout a window's
+// pixels come in, while a picture over another item is still blended where it is drawn.
+TEST(pictures_over_the_background, look_exactly_as_blended_where_they_are_drawn)
+{
+    scoped_quit ttf;
+    std::string error;
+    ASSERT_TRUE(start_painting(ttf, error)) << error;
+    draw_list frame = menu_with(1);
+    // A picture drawn over the icon, and one over a text.
+    frame.items.emplace_back(image_item{image::spr_1_100, 0, 330, 410});
+    frame.items.emplace_back(image_item{image::spr_2_100, 0, 320, 250});
+    for (Uint32 const format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ABGR8888}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        auto const paint = [&](bool blend_once) {
+            surface_handle target{SDL_CreateRGBSurfaceWithFormat(0, 434, 652, 32, format)};
+            renderer_handle renderer{SDL_CreateSoftwareRenderer(target.get())};
+            std::optional<painter> p = painter::open(renderer.get(), assets, error);
+            EXPECT_TRUE(p) << error;
+            if (blend_once) {
+                p->blend_onto_background(format);
+            }
+            // Twice, so the second frame draws with what the first made.
+            for (int i = 0; i < 2; ++i) {
+                p->begin(*canvas_view::fit(target->w, target->h));
+                p->paint(frame);
+            }
+            SDL_RenderPresent(renderer.get());
+            std::string pixels(static_cast<std::size_t>(target->pitch * target->h), '\0');
+            std::memcpy(pixels.data(), target->pixels, pixels.size());
+            return pixels;
+        };
+        EXPECT_TRUE(paint(true) == paint(false));
+    }
+}
+
 }  // namespace
 }  // namespace corelyn

@@ -184,6 +184,34 @@ TEST(font_directory, prefers_the_own_copy_and_takes_the_system_fonts_only_whole)
     }
 }
 
+// A copy of the assets without one picture file (or with a directory where it should be) opens no
+// painter, and the error names the file; the whole copy opens one.
+TEST(painter_assets, every_picture_file_is_looked_for_at_once)
+{
+    scoped_quit ttf;
+    std::string error;
+    ASSERT_TRUE(start_painting(ttf, error)) << error;
+    surface_handle const target{SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888)};
+    renderer_handle const renderer{SDL_CreateSoftwareRenderer(target.get())};
+    std::string const gone = image_file_name(image::spr_hard, 1, 2);
+    enum class change { none, removed, a_directory };
+    for (change const c : {change::none, change::removed, change::a_directory}) {
+        testing::scratch_dir const scratch;
+        std::filesystem::copy(assets, scratch.path(), std::filesystem::copy_options::recursive);
+        std::filesystem::path const file = scratch.path() / "images" / gone;
+        if (c != change::none) {
+            std::filesystem::remove(file);
+        }
+        if (c == change::a_directory) {
+            std::filesystem::create_directory(file);
+        }
+        error.clear();
+        bool const opened = painter::open(renderer.get(), scratch.path(), error).has_value();
+        EXPECT_EQ(opened, c == change::none) << static_cast<int>(c);
+        EXPECT_EQ(error, c == change::none ? "" : "cannot find image " + file.string()) << static_cast<int>(c);
+    }
+}
+
 TEST(canvas_view, letterboxes_and_maps_pixels_to_canvas_units)
 {
     struct example {

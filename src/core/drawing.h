@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -180,7 +181,12 @@ using draw_item = std::variant<text_item, image_item>;
 // What one frame drew, in drawing order; a later item covers an earlier one.
 struct draw_list {
     std::vector<draw_item> items;
-    bool operator==(draw_list const&) const = default;
+    // Set by the canvas that draws the list, to a number new in this process whenever the items
+    // come out unlike the frame before's, so two lists with the same revision other than 0 hold
+    // the same items and a window tells an unchanged frame without comparing them. A list made
+    // or changed by other means has 0, and is compared item by item.
+    std::uint64_t revision = 0;
+    bool operator==(draw_list const& other) const { return items == other.items; }
 };
 
 // The canvas is 640 units wide, centred on x = 320; the lowest bands end at y = 900.

@@ -25,7 +25,14 @@ struct focus_target {
 struct screen_buttons {
     std::uint64_t screen = 0;
     std::vector<focus_target> buttons;
-    bool operator==(screen_buttons const&) const = default;
+    // Set by the shell, to a number new in this process, whenever it gathers the buttons anew, so
+    // a window that has taken these buttons need not look at them again; 0 for buttons made
+    // otherwise, which are taken every time.
+    std::uint64_t revision = 0;
+    bool operator==(screen_buttons const& other) const
+    {
+        return screen == other.screen && buttons == other.buttons;
+    }
 };
 
 // What a key does to the focus. Tab and Shift+Tab follow the order of the buttons and wrap

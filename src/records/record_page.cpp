@@ -173,11 +173,12 @@ void record_page::on_draw(canvas& c) const
     c.text(font::title, 320, 230, "Record");
     if (page.shows_totals) {
         c.text(font::body, date_x, 330, "Total Number of Sit Ups Done");
-        c.text(font::body, sum_x, 330, whole_text(c.g.total));
+        c.text(font::body, sum_x, 330, total_text_(c.g.total));
         c.text(font::body, date_x, 360, "Total Number of Training Days");
-        c.text(font::body, sum_x, 360, whole_text(day_number(c.g.daysfollowed)));
+        c.text(font::body, sum_x, 360, days_text_(day_number(c.g.daysfollowed)));
         c.text(font::body, date_x, 390, "Next Training Day");
-        c.text(font::body, sum_x, 390, date_text(date_of(c.g.nextworkout)));
+        c.text(font::body, sum_x, 390,
+               next_day_text_(c.g.nextworkout, [](double when) { return date_text(date_of(when)); }));
     }
     c.text(font::body, date_x, page.captions_y, "Last 35 Training Days");
     c.text(font::body, sum_x, page.captions_y, "Sit Ups Done");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/number_text.h"
 #include "records/history.h"
 #include "shell/screen.h"
 
@@ -36,6 +37,10 @@ private:
 
     int page_;
     std::array<history_row, most_rows> rows_{};
+    // Page 1's totals as text, made again only when they change.
+    number_text_memo total_text_;
+    number_text_memo days_text_;
+    number_text_memo next_day_text_;
     // What the rows were read from: the store's generation and the day count.
     std::optional<std::pair<std::uint64_t, double>> rows_source_;
 };

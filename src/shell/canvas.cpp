@@ -1,17 +1,32 @@
 // Writes the items that draw handlers ask for into the frame's draw list.
 #include "shell/canvas.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <variant>
 
 namespace corelyn {
 
+namespace {
+
+// Revisions are counted for the whole process, so lists of different shells never share one.
+std::atomic<std::uint64_t> last_revision{0};
+
+}  // namespace
+
 canvas::~canvas()
 {
-    auto const first_stale = out_.items.begin() + static_cast<std::ptrdiff_t>(drawn_);
-    out_.items.erase(first_stale, out_.items.end());
+    if (drawn_ < out_.items.size()) {
+        auto const first_stale = out_.items.begin() + static_cast<std::ptrdiff_t>(drawn_);
+        out_.items.erase(first_stale, out_.items.end());
+        changed_ = true;
+    }
+    if (changed_ || out_.revision == 0) {
+        out_.revision = ++last_revision;
+    }
 }
 
 void canvas::draw(image id, int x, int y, int frame)
@@ -19,34 +34,72 @@ void canvas::draw(image id, int x, int y, int frame)
     assert(frame >= 0 && frame < info(id).frames && "an image is drawn at one of its own frames");
     image_item const item{id, frame, x, y};
     if (drawn_ < out_.items.size()) {
-        out_.items[drawn_] = item;
+        auto* before = std::get_if<image_item>(&out_.items[drawn_]);
+        if (before == nullptr || *before != item) {
+            out_.items[drawn_] = item;
+            changed_ = true;
+        }
     } else {
         out_.items.emplace_back(item);
+        changed_ = true;
     }
     ++drawn_;
 }
 
-void canvas::add_text(font f, align a, int x, int y, std::string_view first, std::string_view second)
+text_item* canvas::text_placed_alike(placing at)
 {
-    auto const holds = [first, second](std::string const& text) {
-        return text.size() == first.size() + second.size() && text.starts_with(first) && text.ends_with(second);
-    };
-    auto const joined = [first, second] { return std::string(first).append(second); };
+    if (drawn_ < out_.items.size()) {
+        auto* before = std::get_if<text_item>(&out_.items[drawn_]);
+        if (before != nullptr && before->font == at.face && before->alignment == at.alignment &&
+            before->x == at.x && before->y == at.y && before->tint == current_) {
+            return before;
+        }
+    }
+    return nullptr;
+}
+
+// The common case first, with nothing to set up: the text drawn here the frame before.
+void canvas::add_text(placing at, std::string_view text)
+{
+    if (drawn_ < out_.items.size()) {
+        auto const* before = std::get_if<text_item>(&out_.items[drawn_]);
+        if (before != nullptr && before->text.size() == text.size() && before->font == at.face &&
+            before->alignment == at.alignment && before->x == at.x && before->y == at.y &&
+            before->tint == current_ &&
+            std::char_traits<char>::compare(before->text.data(), text.data(), text.size()) == 0) {
+            ++drawn_;
+            return;
+        }
+    }
+    replace_text(at, text, {});
+}
+
+void canvas::add_text(placing at, std::string_view first, std::string_view second)
+{
+    if (text_item const* before = text_placed_alike(at);
+        before != nullptr && before->text.size() == first.size() + second.size() &&
+        before->text.starts_with(first) && before->text.ends_with(second)) {
+        ++drawn_;
+        return;
+    }
+    replace_text(at, first, second);
+}
+
+void canvas::replace_text(placing at, std::string_view first, std::string_view second)
+{
+    changed_ = true;
+    text_item drawn{at.face, at.alignment, at.x, at.y, current_, {}};
     if (drawn_ < out_.items.size()) {
         if (auto* before = std::get_if<text_item>(&out_.items[drawn_])) {
-            before->font = f;
-            before->alignment = a;
-            before->x = x;
-            before->y = y;
-            before->tint = current_;
-            if (!holds(before->text)) {
-                before->text.assign(first).append(second);
-            }
-        } else {
-            out_.items[drawn_] = text_item{f, a, x, y, current_, joined()};
+            // The string is kept, so its room is reused.
+            drawn.text = std::move(before->text);
         }
+    }
+    drawn.text.assign(first).append(second);
+    if (drawn_ < out_.items.size()) {
+        out_.items[drawn_] = std::move(drawn);
     } else {
-        out_.items.emplace_back(text_item{f, a, x, y, current_, joined()});
+        out_.items.emplace_back(std::move(drawn));
     }
     ++drawn_;
 }

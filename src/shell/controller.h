@@ -74,7 +74,8 @@ public:
     virtual bool outlives_rooms() const { return false; }
     // The tap bands presses are tested against, in test order; tools aim their presses with them.
     virtual std::vector<rect> bands() const { return {}; }
-    // Adds the same bands as a keyboard's focus moves through them.
+    // Adds the same bands as a keyboard's focus moves through them; they stay the same while the
+    // controller lives.
     virtual void focus_targets(std::vector<focus_target>& /*out*/) const {}
 
     virtual void on_create(shell&) {}

@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <limits>
 #include <utility>
@@ -10,6 +11,13 @@
 #include "shell/shell_observer.h"
 
 namespace corelyn {
+
+namespace {
+
+// Counted for the whole process, so the buttons of different shells never share a revision.
+std::atomic<std::uint64_t> last_buttons_revision{0};
+
+}  // namespace
 
 shell::shell(platform& device, save_store& store, room_table const& rooms, shell_observer* observer)
     : device_(device), store_(store), rooms_(rooms), observer_(observer), random_(device.random_seed())
@@ -35,6 +43,7 @@ void shell::adopt(std::unique_ptr<controller> made)
     controller& c = *made;
     c.serial_ = ++last_serial_;
     controllers_.push_back(std::move(made));
+    buttons_stale_ = true;
     if (observer_ != nullptr) {
         observer_->created(c);
     }
@@ -48,6 +57,7 @@ void shell::end(controller& c)
     }
     c.alive_ = false;
     c.timers_ = {0, 0};
+    buttons_stale_ = true;
     if (observer_ != nullptr) {
         observer_->destroyed(c);
     }
@@ -148,15 +158,20 @@ void shell::run_frame(frame_input const& input)
 
     std::erase_if(controllers_, [](auto const& c) { return !c->alive_; });
 
-    // Refilled in place, so an unchanged frame allocates nothing.
-    buttons_.screen = 0;
-    buttons_.buttons.clear();
-    for (auto const& c : controllers_) {
-        std::size_t const before = buttons_.buttons.size();
-        c->focus_targets(buttons_.buttons);
-        if (buttons_.buttons.size() != before) {
-            assert(before == 0 && "one screen shows at a time");
-            buttons_.screen = c->serial_;
+    // A screen's buttons are its table's, fixed for its life, so they are gathered again only
+    // when a controller came or went.
+    if (buttons_stale_) {
+        buttons_stale_ = false;
+        buttons_.revision = ++last_buttons_revision;
+        buttons_.screen = 0;
+        buttons_.buttons.clear();
+        for (auto const& c : controllers_) {
+            std::size_t const before = buttons_.buttons.size();
+            c->focus_targets(buttons_.buttons);
+            if (buttons_.buttons.size() != before) {
+                assert(before == 0 && "one screen shows at a time");
+                buttons_.screen = c->serial_;
+            }
         }
     }
 }

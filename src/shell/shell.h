@@ -114,6 +114,7 @@ private:
     draw_list drawing_;
     std::vector<focus_target> pressed_;
     screen_buttons buttons_;
+    bool buttons_stale_ = true;  // a controller came or went since buttons_ was gathered
     std::uint64_t last_serial_ = 0;
     std::mt19937 random_;
 };

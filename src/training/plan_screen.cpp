@@ -95,7 +95,7 @@ void plan_screen::act(shell& s, plan_action const& action)
 void plan_screen::on_draw(canvas& c) const
 {
     draw_header(c);
-    c.text(font::label, 320, 350, "Progress of Level ", whole_text(c.g.level));
+    c.text(font::label, 320, 350, "Progress of Level ", level_text_(c.g.level));
     // A stored value that is not a code shows no bar.
     if (auto const stage = stage_for(c.g.progress)) {
         c.draw(stage->bar, 320, 450);
@@ -104,9 +104,9 @@ void plan_screen::on_draw(canvas& c) const
     }
     c.set_colour(colour::black);
     c.text(font::label, 320, 550, "Set Of Sit Ups For Today");
-    c.text(font::label, 120, 600, count_text(c.g.set1));
-    c.text(font::label, 280, 600, count_text(c.g.set2));
-    c.text(font::label, 420, 600, count_text(c.g.set3));
+    c.text(font::label, 120, 600, set_texts_[0](c.g.set1, count_text));
+    c.text(font::label, 280, 600, set_texts_[1](c.g.set2, count_text));
+    c.text(font::label, 420, 600, set_texts_[2](c.g.set3, count_text));
     c.draw(image::spr_1_100, 185, 620);
     c.draw(image::spr_2_100, 345, 620);
     c.draw(image::spr_3_100, 495, 620);

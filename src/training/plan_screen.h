@@ -1,10 +1,12 @@
 // The training overview: loads the progress, asks the fitness test on first use and shows today's sets.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <variant>
 
+#include "core/number_text.h"
 #include "shell/room.h"
 #include "shell/screen.h"
 
@@ -32,6 +34,9 @@ private:
 
     // The fitness test's request, once it is asked; answers to any other request are not ours.
     std::optional<int> msg_;
+    // The level and the three sets as drawn, made again only when they change.
+    number_text_memo level_text_;
+    std::array<number_text_memo, 3> set_texts_;
 };
 
 }  // namespace corelyn

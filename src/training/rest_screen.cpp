@@ -52,7 +52,7 @@ void rest_screen::act(shell& s, rest_action const& /*action*/) { s.replace_self_
 void rest_screen::on_draw(canvas& c) const
 {
     c.text(font::label, 320, 385, "Now Rest For");
-    c.text(font::numbers, 320, 480, whole_text(timer_));
+    c.text(font::numbers, 320, 480, seconds_text_(timer_));
     c.text(font::label, 320, 630, "Seconds");
     c.draw(go_on);
 }

@@ -1,6 +1,7 @@
 // The rest between two sets: counts down the seconds, then the next set screen shows.
 #pragma once
 
+#include "core/number_text.h"
 #include "shell/screen.h"
 
 namespace corelyn {
@@ -23,6 +24,7 @@ private:
     void act(shell& s, rest_action const& action) override;
 
     int timer_ = 0;  // whole seconds of rest left
+    number_text_memo seconds_text_;  // timer_ as drawn, made again only when it changes
 };
 
 }  // namespace corelyn

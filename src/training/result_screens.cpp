@@ -88,8 +88,10 @@ level_done_screen::level_done_screen() : result_screen(kind::level_done_screen, 
 // The level is still the day's own, so it names the level just finished.
 void level_done_screen::on_draw(canvas& c) const
 {
-    draw_result(c, "Congratulations! \r\nYou've already completed Level " + whole_text(c.g.level) +
-                       " !\r\nTo SPEED UP your progress, download our FULL version.");
+    draw_result(c, text_(c.g.level, [](double level) {
+                    return "Congratulations! \r\nYou've already completed Level " + whole_text(level) +
+                           " !\r\nTo SPEED UP your progress, download our FULL version.";
+                }));
 }
 
 program_done_screen::program_done_screen() : result_screen(kind::program_done_screen, achievement_table) {}

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/number_text.h"
 #include "shell/screen.h"
 
 namespace corelyn {
@@ -31,6 +32,9 @@ class level_done_screen final : public result_screen {
 public:
     level_done_screen();
     void on_draw(canvas& c) const override;
+
+private:
+    number_text_memo text_;  // the message for the level, made again only when the level changes
 };
 
 class program_done_screen final : public result_screen {

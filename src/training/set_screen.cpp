@@ -102,7 +102,7 @@ void set_screen::rest_after(shell& s, double finished, double next_count)
 void set_screen::on_draw(canvas& c) const
 {
     c.text(font::label, 320, 285, "Please Complete");
-    c.text(font::numbers, 320, 400, whole_text(c.g.display));
+    c.text(font::numbers, 320, 400, display_text_(c.g.display));
     c.draw(exercise_of(c.g.set).picture, 320, 580);
     c.draw(done);
     c.draw(tutorial);

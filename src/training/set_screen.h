@@ -1,6 +1,7 @@
 // The set screen: asks for the repetitions of the set under way until the user taps done.
 #pragma once
 
+#include "core/number_text.h"
 #include "shell/screen.h"
 
 namespace corelyn {
@@ -21,6 +22,7 @@ private:
 
     // Set once a press has handled set 1 or 2, so the same press cannot go on to the next set.
     bool checked_ = false;
+    number_text_memo display_text_;  // the count as drawn, made again only when it changes
 };
 
 }  // namespace corelyn

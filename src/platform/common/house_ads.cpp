@@ -70,6 +70,4 @@ bool house_ads::press(point p)
     return false;
 }
 
-house_ads_look house_ads::look() const { return {banner_, interstitial_ == phase::showing}; }
-
 }  // namespace corelyn

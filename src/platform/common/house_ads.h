@@ -64,7 +64,7 @@ public:
     // opens the full version and closes it); otherwise the banner takes the presses on it.
     bool press(point p);
 
-    house_ads_look look() const;
+    house_ads_look look() const { return {banner_, interstitial_ == phase::showing}; }
 
 private:
     enum class phase { not_loaded, loading, ready, showing, closed };

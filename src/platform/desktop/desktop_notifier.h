@@ -19,8 +19,9 @@ inline constexpr std::string_view desktop_entry_name = "corelyn";
 // body as a notification service that reads markup in bodies shows it as written.
 std::string escaped_for_markup(std::string_view body);
 
-// Connects on first use. Without a session bus or a notification service nothing is shown, and
-// like every failure of the app this is not reported to the user.
+// Connects on first use, and loads the library that speaks to the bus only then. Without that
+// library, a session bus or a notification service nothing is shown, and like every failure of the
+// app this is not reported to the user.
 class desktop_notifier {
 public:
     struct options {
@@ -44,13 +45,22 @@ public:
     // whether the service took it. A service that received the note but did not answer in time
     // counts as having taken it, since it may well show it: showing it again later would repeat it.
     void show(notification const& note, std::function<void(bool taken)> answer);
-    // Runs what has arrived from the service since (answers, clicks); never waits.
-    void poll();
+    // Runs what has arrived from the service since (answers, clicks); never waits. Before the
+    // first note it does nothing at all.
+    void poll()
+    {
+        if (session_) {
+            poll_session();
+        }
+    }
     // Waits until every note shown so far has its answer.
     void finish();
 
 private:
     struct session;
+    void poll_session();
+
+    options settings_;  // until the first note starts the session, which takes them
     std::unique_ptr<session> session_;
 };
 

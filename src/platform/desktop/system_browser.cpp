@@ -74,7 +74,7 @@ bool system_browser::open(std::string_view address)
     return true;
 }
 
-void system_browser::collect_finished()
+void system_browser::reap()
 {
     std::erase_if(running_, [](pid_t child) {
         int status = 0;

@@ -24,10 +24,17 @@ public:
     bool open(std::string_view address);
 
     // Collects the openers that have finished, so none lingers as a zombie; the window calls it
-    // once a frame, and open does too.
-    void collect_finished();
+    // once a frame, and open does too. With none started it does nothing.
+    void collect_finished()
+    {
+        if (!running_.empty()) {
+            reap();
+        }
+    }
 
 private:
+    void reap();
+
     std::string program_;
     std::vector<pid_t> running_;
 };

@@ -8,7 +8,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
-
+#include <cstring>
 
 namespace corelyn {
 
@@ -74,6 +74,17 @@ int pixel_size(canvas_view const& view, int units) { return std::max(1, view.pix
 // A channel value from 0 to 255 as the nearest byte; v is never negative.
 Uint8 to_byte(float v) { return static_cast<Uint8>(std::min(255.0, static_cast<double>(v) + 0.5)); }
 
+// The four channels of a pixel, worked on together: each lane takes exactly the operations a
+// float of its own would, so the result is the same as channel by channel, only sooner.
+using lanes = float __attribute__((vector_size(16)));
+
+lanes four_at(float const* p)
+{
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 }  // namespace
 
 std::string image_file_name(image id, int frame, int built_scale)
@@ -88,17 +99,22 @@ std::string image_file_name(image id, int frame, int built_scale)
 
 surface_handle resample(SDL_Surface* source, int width, int height)
 {
-    surface_handle rgba{SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0)};
-    surface_handle out{rgba && width > 0 && height > 0
-                           ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)
+    // Any four bytes a pixel with alpha last will do, the order of the colours being all one here.
+    Uint32 const layout = source->format->format;
+    bool const alpha_last = layout == SDL_PIXELFORMAT_RGBA32 || layout == SDL_PIXELFORMAT_BGRA32;
+    surface_handle converted{alpha_last ? nullptr
+                                        : SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_BGRA32, 0)};
+    SDL_Surface const* in = alpha_last ? source : converted.get();
+    surface_handle out{in != nullptr && width > 0 && height > 0
+                           ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, in->format->format)
                            : nullptr};
     if (!out) {
         return nullptr;
     }
-    auto const sw = static_cast<std::size_t>(rgba->w);
+    auto const sw = static_cast<std::size_t>(in->w);
     auto const w = static_cast<std::size_t>(width);
-    taps const xs = area_taps(rgba->w, width);
-    taps const ys = area_taps(rgba->h, height);
+    taps const xs = area_taps(in->w, width);
+    taps const ys = area_taps(in->h, height);
     // Averaged across each source row first, then down. Going down, an output row needs a few
     // consecutive rows averaged across, never one above those of the row before, so a ring of
     // them is all the memory this takes.
@@ -109,53 +125,62 @@ surface_handle resample(SDL_Surface* source, int width, int height)
     auto const ring_rows = static_cast<std::size_t>(widest);
     std::vector<float> ring(ring_rows * w * 4);
     std::vector<float> premultiplied(sw * 4);
+    // Each byte as a fraction of 255, looked up rather than divided for every pixel.
+    static std::array<float, 256> const fraction = [] {
+        std::array<float, 256> f{};
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            f[i] = static_cast<float>(i) / 255.0F;
+        }
+        return f;
+    }();
     int across_up_to = -1;
     auto const average_across = [&](int y) {
-        auto const* row = static_cast<Uint8 const*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        auto const* row = static_cast<Uint8 const*>(in->pixels) + static_cast<std::ptrdiff_t>(y) * in->pitch;
         // Premultiplied by alpha, so edges against transparency keep their colour.
-        for (std::size_t x = 0; x < sw; ++x) {
-            float const a = static_cast<float>(row[x * 4 + 3]) / 255.0F;
-            for (std::size_t c = 0; c < 3; ++c) {
-                premultiplied[x * 4 + c] = static_cast<float>(row[x * 4 + c]) * a;
-            }
-            premultiplied[x * 4 + 3] = a;
+        float* p = premultiplied.data();
+        for (std::size_t x = 0; x < sw; ++x, row += 4, p += 4) {
+            float const a = fraction[row[3]];
+            lanes v = lanes{static_cast<float>(row[0]), static_cast<float>(row[1]),
+                            static_cast<float>(row[2]), 0.0F} *
+                      a;
+            v[3] = a;
+            std::memcpy(p, &v, sizeof v);
         }
         float* to = &ring[(static_cast<std::size_t>(y) % ring_rows) * w * 4];
-        for (std::size_t x = 0; x < w; ++x) {
+        for (std::size_t x = 0; x < w; ++x, to += 4) {
             taps::span const& t = xs.spans[x];
             float const* weight = &xs.weights[static_cast<std::size_t>(t.weight)];
-            float const* p = &premultiplied[static_cast<std::size_t>(t.first) * 4];
-            float sum[4] = {0.0F, 0.0F, 0.0F, 0.0F};
-            for (int k = 0; k < t.count; ++k, p += 4) {
-                for (std::size_t c = 0; c < 4; ++c) {
-                    sum[c] += weight[k] * p[c];
-                }
+            float const* from = &premultiplied[static_cast<std::size_t>(t.first) * 4];
+            lanes sum{};
+            for (int k = 0; k < t.count; ++k, from += 4) {
+                sum += weight[k] * four_at(from);
             }
-            std::copy(sum, sum + 4, to + x * 4);
+            std::memcpy(to, &sum, sizeof sum);
         }
     };
-    std::vector<float> sum(w * 4);
+    std::vector<float const*> rows(ring_rows);  // the rows averaged across that an output row sums
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
         taps::span const& t = ys.spans[y];
         while (across_up_to < t.first + t.count - 1) {
             average_across(++across_up_to);
         }
         float const* weight = &ys.weights[static_cast<std::size_t>(t.weight)];
-        std::fill(sum.begin(), sum.end(), 0.0F);
-        for (int k = 0; k < t.count; ++k) {
-            float const* from = &ring[(static_cast<std::size_t>(t.first + k) % ring_rows) * w * 4];
-            for (std::size_t i = 0; i < w * 4; ++i) {
-                sum[i] += weight[k] * from[i];
-            }
+        auto const count = static_cast<std::size_t>(t.count);
+        for (std::size_t k = 0; k < count; ++k) {
+            rows[k] = &ring[(static_cast<std::size_t>(t.first) + k) % ring_rows * w * 4];
         }
         auto* row = static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
-        for (std::size_t x = 0; x < w; ++x) {
-            float const a = sum[x * 4 + 3];
-            float const straight = a > 0.0F ? 1.0F / a : 0.0F;
-            for (std::size_t c = 0; c < 3; ++c) {
-                row[x * 4 + c] = to_byte(sum[x * 4 + c] * straight);
+        for (std::size_t i = 0; i < w * 4; i += 4, row += 4) {
+            lanes sum{};
+            for (std::size_t k = 0; k < count; ++k) {
+                sum += weight[k] * four_at(rows[k] + i);
             }
-            row[x * 4 + 3] = to_byte(a * 255.0F);
+            float const a = sum[3];
+            lanes const straight = sum * (a > 0.0F ? 1.0F / a : 0.0F);
+            row[0] = to_byte(straight[0]);
+            row[1] = to_byte(straight[1]);
+            row[2] = to_byte(straight[2]);
+            row[3] = to_byte(a * 255.0F);
         }
     }
     SDL_SetSurfaceBlendMode(out.get(), SDL_BLENDMODE_BLEND);
@@ -185,8 +210,12 @@ surface_handle image_library::decoded(image id, int frame, int width, int height
     if (loaded && (loaded->w != width || loaded->h != height)) {
         loaded = resample(loaded.get(), width, height);
     }
-    // In the 32-bit layout of windows and text, so blending it takes SDL's fast path.
-    return surface_handle{loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr};
+    // In the 32-bit layout of windows and text, so blending it takes SDL's fast path; the PNG is
+    // read in it already where the machine's byte order allows.
+    if (loaded && loaded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        loaded.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
+    return loaded;
 }
 
 void image_library::take(SDL_Renderer* renderer, slot& s, surface_handle const& ready)
@@ -210,31 +239,86 @@ void image_library::use_scale(float scale)
     }
 }
 
-void image_library::draw(SDL_Renderer* renderer, canvas_view const& view, image_item const& item)
+SDL_Rect image_library::target_of(canvas_view const& view, image_item const& item)
+{
+    image_info const& art = info(item.id);
+    // The same integer halving as the band checks, so the picture covers exactly the checked box.
+    return {view.pixel_x(static_cast<float>(item.x - art.width / 2)),
+            view.pixel_y(static_cast<float>(item.y - art.height / 2)), pixel_size(view, art.width),
+            pixel_size(view, art.height)};
+}
+
+image_library::slot* image_library::loaded(SDL_Renderer* renderer, canvas_view const& view,
+                                           image_item const& item)
 {
     use_scale(view.scale);
-    image_info const& art = info(item.id);
     slot& s = slot_of(item.id, item.frame);
-    int const width = pixel_size(view, art.width);
-    int const height = pixel_size(view, art.height);
     if (!s.texture && !s.failed) {
-        take(renderer, s, decoded(item.id, item.frame, width, height));
+        SDL_Rect const size = target_of(view, item);
+        take(renderer, s, decoded(item.id, item.frame, size.w, size.h));
     }
     if (!s.texture) {
-        return;
+        return nullptr;
     }
     s.last_used_ms = SDL_GetTicks64();
-    // The same integer halving as the band checks, so the picture covers exactly the checked box.
-    SDL_Rect const target{view.pixel_x(static_cast<float>(item.x - art.width / 2)),
-                          view.pixel_y(static_cast<float>(item.y - art.height / 2)), width, height};
-    SDL_RenderCopy(renderer, s.texture.get(), nullptr, &target);
+    return &s;
+}
+
+void image_library::draw(SDL_Renderer* renderer, canvas_view const& view, image_item const& item)
+{
+    if (slot const* s = loaded(renderer, view, item)) {
+        SDL_Rect const target = target_of(view, item);
+        SDL_RenderCopy(renderer, s->texture.get(), nullptr, &target);
+    }
+}
+
+void image_library::draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item,
+                              SDL_Color background, Uint32 target_format)
+{
+    use_scale(view.scale);
+    SDL_Rect const target = target_of(view, item);
+    if (slot& ready = slot_of(item.id, item.frame); ready.over_background) {
+        ready.last_used_ms = SDL_GetTicks64();
+        SDL_RenderCopy(renderer, ready.over_background.get(), nullptr, &target);
+        return;
+    }
+    slot* s = loaded(renderer, view, item);
+    if (s == nullptr) {
+        return;
+    }
+    // Most pictures are drawn once, while the first frame is awaited: only one drawn again (the
+    // menu's turning icon, a window made larger) is worth the texture.
+    if (!s->drawn_over_background) {
+        s->drawn_over_background = true;
+        SDL_RenderCopy(renderer, s->texture.get(), nullptr, &target);
+        return;
+    }
+    // Blended by the renderer itself, as drawing the frame would blend it, into a texture that
+    // stands in for the target; the renderer keeps the target's viewport and clip meanwhile.
+    texture_handle made{
+        SDL_CreateTexture(renderer, target_format, SDL_TEXTUREACCESS_TARGET, target.w, target.h)};
+    SDL_Texture* const drawing_to = SDL_GetRenderTarget(renderer);
+    if (made && SDL_SetRenderTarget(renderer, made.get()) == 0) {
+        SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, 0xFF);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, s->texture.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, drawing_to);
+        SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_NONE);
+        s->over_background = std::move(made);
+        // A frame that is also drawn over something else is read again for that: rarely, and it
+        // saves holding both.
+        s->texture.reset();
+    }
+    SDL_RenderCopy(renderer, s->over_background ? s->over_background.get() : s->texture.get(), nullptr,
+                   &target);
 }
 
 void image_library::evict_unused(Uint64 now_ms)
 {
     for (slot& s : slots_) {
-        if (s.texture && now_ms - s.last_used_ms > unused_frame_lifetime_ms) {
+        if (now_ms - s.last_used_ms > unused_frame_lifetime_ms) {
             s.texture.reset();
+            s.over_background.reset();
         }
     }
 }
@@ -243,14 +327,16 @@ void image_library::clear()
 {
     for (slot& s : slots_) {
         s.texture.reset();
+        s.over_background.reset();
+        s.drawn_over_background = false;
         s.failed = false;
     }
 }
 
 std::size_t image_library::loaded_frames() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(slots_.begin(), slots_.end(), [](slot const& s) { return s.texture != nullptr; }));
+    return static_cast<std::size_t>(std::count_if(
+        slots_.begin(), slots_.end(), [](slot const& s) { return s.texture || s.over_background; }));
 }
 
 }  // namespace corelyn

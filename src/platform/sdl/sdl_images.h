@@ -31,6 +31,12 @@ public:
     // Draws the frame centred on the item's point. A frame whose file cannot be loaded is not
     // drawn, and not tried again until the scale changes.
     void draw(SDL_Renderer* renderer, canvas_view const& view, image_item const& item);
+    // The same for a frame that lies wholly over the canvas's flat background, which is there
+    // under it: from its second drawing on, it is blended onto that background once, into a
+    // texture of the target's pixel format, and then copied without blending, the very pixels
+    // drawing it blended gives.
+    void draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item,
+                   SDL_Color background, Uint32 target_format);
 
     // Drops frames not drawn for a while; called after a frame has been drawn.
     void evict_unused(Uint64 now_ms);
@@ -41,11 +47,17 @@ public:
 private:
     struct slot {
         texture_handle texture;
+        texture_handle over_background;  // made the second time the frame lies over the background
+        bool drawn_over_background = false;
         bool failed = false;
         Uint64 last_used_ms = 0;
     };
 
     slot& slot_of(image id, int frame);
+    // The slot with its texture loaded, or nothing where the frame cannot be had.
+    slot* loaded(SDL_Renderer* renderer, canvas_view const& view, image_item const& item);
+    // The real pixels the frame covers.
+    static SDL_Rect target_of(canvas_view const& view, image_item const& item);
     void use_scale(float scale);
     // The frame read and resampled to its size in the window's pixel layout, or nothing.
     surface_handle decoded(image id, int frame, int width, int height) const;
@@ -59,7 +71,8 @@ private:
 };
 
 // A copy of a 32-bit surface at a new size, averaging the source area under each new pixel with
-// alpha taken into account, so edges against transparency keep their colour.
+// alpha taken into account, so edges against transparency keep their colour; in the source's
+// layout where that has four bytes a pixel with alpha last, else in BGRA32.
 surface_handle resample(SDL_Surface* source, int width, int height);
 
 }  // namespace corelyn

@@ -70,21 +70,23 @@ int run_window(std::filesystem::path const& data_dir, room_table const& rooms,
     desktop_reminders reminders(data_dir, [&notifier](notification const& note, std::function<void(bool)> answer) {
         notifier.show(note, std::move(answer));
     });
-    // Each training day's reminder goes into the file. Reminders that fell due while the app was
-    // closed show once in the first frame, and one that falls due while it runs shows at once;
-    // the service answers in a later frame, so a slow one never holds up the window.
+    // Each training day's reminder goes into the file.
     device->set_scheduler([&reminders](notification const& note) { reminders.schedule(note); });
-    device->add_frame_hook([&reminders, &notifier, &platform](frame_input&) {
-        notifier.poll();
-        reminders.deliver_due(platform.now());
-    });
     if (prepare) {
         prepare(*device);
     }
     save_store store(data_dir, [&device] { return device->now(); });
     shell app(*device, store, rooms);
     frame_input input;
-    while (run_frame(*device, app, input)) {
+    // Between frames the service's answers are run, and once a second the reminders looked at:
+    // those that fell due while the app was closed show right after the first frame, and one that
+    // falls due while it runs within a second, while the frames between leave the clock alone. The
+    // service answers in a later frame, so a slow one never holds up the window.
+    for (long frame = 0; run_frame(*device, app, input); ++frame) {
+        notifier.poll();
+        if (frame % sdl_platform::frames_per_second == 0) {
+            reminders.deliver_due(platform.now());
+        }
     }
     return 0;
 }

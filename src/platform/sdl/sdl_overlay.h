@@ -34,7 +34,8 @@ public:
     // Whether focus rings show: the same for the whole window, shown by a key, hidden by a press.
     virtual void show_focus(bool) {}
     virtual void draw(painter& p) const = 0;
-    // Changes whenever what the overlay draws changes, so an unchanged frame is not drawn again.
+    // Changes whenever what the overlay draws changes, also when it starts or stops showing, so an
+    // unchanged frame is not drawn again.
     virtual std::uint64_t revision() const = 0;
     // Where the overlay draws while it shows, in canvas units: a change of it repaints this much
     // of the window. By default anywhere on the canvas.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <system_error>
 #include <type_traits>
 #include <variant>
@@ -44,12 +45,12 @@ int cap_rows(int w, int h, int radius, int thickness)
 // in proportion, so it looks smooth at every scale; with a thickness, only a frame that wide inside
 // its edge. Drawn at the size it is shown, in the 32-bit layout of windows and text, so blending
 // it takes SDL's fast path.
-texture_handle rounded_rows(SDL_Renderer* renderer, shape_size size, SDL_Color tint, int first_row, int rows)
+surface_handle rounded_pixels(shape_size size, SDL_Color tint, int first_row, int rows)
 {
     int const w = size.w;
     int const h = size.h;
     int const thickness = size.thickness;
-    surface_handle drawn{SDL_CreateRGBSurfaceWithFormat(0, w, rows, 32, SDL_PIXELFORMAT_RGBA32)};
+    surface_handle drawn{SDL_CreateRGBSurfaceWithFormat(0, w, rows, 32, SDL_PIXELFORMAT_ARGB8888)};
     if (!drawn) {
         return nullptr;
     }
@@ -57,27 +58,47 @@ texture_handle rounded_rows(SDL_Renderer* renderer, shape_size size, SDL_Color t
     float const half_w = static_cast<float>(w) / 2.0F;
     float const half_h = static_cast<float>(h) / 2.0F;
     double const alpha = tint.a;
+    Uint32 const colour = (Uint32{tint.r} << 16) | (Uint32{tint.g} << 8) | Uint32{tint.b};
+    // Signed distances from a pixel's centre to the straight edges, negative inside.
+    auto const across = [&](int x) {
+        return std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
+    };
+    auto const pixel = [&](float qx, float qy) {
+        // The distance to the rounded outline; only in the corners is it a distance to a circle.
+        float const distance =
+            qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
+        float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
+        if (thickness > 0) {
+            cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
+        }
+        return (Uint32{static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5)} << 24) | colour;
+    };
     for (int y = first_row; y < first_row + rows; ++y) {
-        auto* row = static_cast<Uint8*>(drawn->pixels) + static_cast<std::ptrdiff_t>(y - first_row) * drawn->pitch;
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(drawn->pixels) +
+                                              static_cast<std::ptrdiff_t>(y - first_row) * drawn->pitch);
         float const qy = std::fabs(static_cast<float>(y) + 0.5F - half_h) - (half_h - r);
-        for (int x = 0; x < w; ++x) {
-            // Signed distance from the pixel's centre to the rounded outline, negative inside; only
-            // in the corners is it a distance to a circle.
-            float const qx = std::fabs(static_cast<float>(x) + 0.5F - half_w) - (half_w - r);
-            float const distance =
-                qx > 0.0F && qy > 0.0F ? std::sqrt(qx * qx + qy * qy) - r : std::max(qx, qy) - r;
-            float cover = std::clamp(0.5F - distance, 0.0F, 1.0F);
-            if (thickness > 0) {
-                cover *= std::clamp(0.5F + distance + static_cast<float>(thickness), 0.0F, 1.0F);
-            }
-            Uint8* p = row + static_cast<std::ptrdiff_t>(x) * 4;
-            p[0] = tint.r;
-            p[1] = tint.g;
-            p[2] = tint.b;
-            p[3] = static_cast<Uint8>(static_cast<double>(cover) * alpha + 0.5);
+        // Where a pixel is nearer the top or bottom edge than the sides (qx <= qy, outside the
+        // corners), its distance is qy's, the same across the row: the middle of a row is one
+        // pixel repeated, and only the stretches at its ends are worked out pixel by pixel. Both
+        // ends mirror each other.
+        int edge = 0;
+        while (edge < (w + 1) / 2 && !(across(edge) <= 0.0F && across(edge) <= qy)) {
+            ++edge;
+        }
+        for (int x = 0; x < edge; ++x) {
+            row[x] = pixel(across(x), qy);
+            row[w - 1 - x] = pixel(across(w - 1 - x), qy);
+        }
+        if (edge < w - edge) {
+            std::fill(row + edge, row + (w - edge), pixel(across(edge), qy));
         }
     }
-    surface_handle const surface{SDL_ConvertSurfaceFormat(drawn.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+    return drawn;
+}
+
+texture_handle rounded_rows(SDL_Renderer* renderer, shape_size size, SDL_Color tint, int first_row, int rows)
+{
+    surface_handle const surface = rounded_pixels(size, tint, first_row, rows);
     texture_handle texture{surface ? SDL_CreateTextureFromSurface(renderer, surface.get()) : nullptr};
     if (texture) {
         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
@@ -106,15 +127,25 @@ std::optional<painter> painter::open(SDL_Renderer* renderer, std::filesystem::pa
                                      std::string& error)
 {
     // Images load when first drawn and a missing one is left out, so a wrong directory would
-    // otherwise show as screens without pictures; every file is looked for now instead.
+    // otherwise show as screens without pictures; every file is looked for now instead, in one
+    // reading of the directory rather than a question to the file system for each.
     std::filesystem::path const image_dir = asset_dir / "images";
+    std::vector<std::string> present;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(image_dir, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        std::error_code kind;
+        if (entry->is_regular_file(kind)) {
+            present.push_back(entry->path().filename().string());
+        }
+    }
+    std::sort(present.begin(), present.end());
     for (std::size_t id = 0; id < image_table.size(); ++id) {
         for (int frame = 0; frame < image_table[id].frames; ++frame) {
             for (int const scale : built_image_scales) {
-                std::filesystem::path const file = image_dir / image_file_name(static_cast<image>(id), frame, scale);
-                std::error_code ec;
-                if (!std::filesystem::is_regular_file(file, ec)) {
-                    error = "cannot find image " + file.string();
+                std::string const name = image_file_name(static_cast<image>(id), frame, scale);
+                if (!std::binary_search(present.begin(), present.end(), name)) {
+                    error = "cannot find image " + (image_dir / name).string();
                     return std::nullopt;
                 }
             }
@@ -265,12 +296,28 @@ void painter::paint_inside(draw_list const& drawing, rect area)
 
 void painter::paint(draw_list const& drawing)
 {
-    for (draw_item const& item : drawing.items) {
-        if (clip_) {
-            SDL_Rect const b = bounds(item);
-            if (SDL_HasIntersection(&b, &*clip_) == SDL_FALSE) {
-                continue;
-            }
+    bool const flat = flat_format_.has_value();
+    if (clip_ || flat) {
+        bounds_.clear();
+        for (draw_item const& item : drawing.items) {
+            bounds_.push_back(bounds(item));
+        }
+    }
+    SDL_Rect const canvas{view_.origin_x, view_.origin_y, view_.width, view_.height};
+    // Whether nothing but the background lies under the item at index i.
+    auto const over_background = [&](std::size_t i) {
+        SDL_Rect on_canvas{};
+        if (SDL_IntersectRect(&bounds_[i], &canvas, &on_canvas) == SDL_FALSE ||
+            !SDL_RectEquals(&on_canvas, &bounds_[i])) {
+            return false;
+        }
+        return std::none_of(
+            bounds_.begin(), bounds_.begin() + static_cast<std::ptrdiff_t>(i),
+            [&](SDL_Rect const& earlier) { return SDL_HasIntersection(&earlier, &bounds_[i]) == SDL_TRUE; });
+    };
+    for (std::size_t i = 0; i < drawing.items.size(); ++i) {
+        if (clip_ && SDL_HasIntersection(&bounds_[i], &*clip_) == SDL_FALSE) {
+            continue;
         }
         std::visit(
             [&](auto const& it) {
@@ -278,11 +325,13 @@ void painter::paint(draw_list const& drawing)
                 if constexpr (std::is_same_v<item_type, text_item>) {
                     text(it.font, ink_of(it.tint), it.alignment, static_cast<float>(it.x),
                          static_cast<float>(it.y), it.text);
+                } else if (flat && over_background(i)) {
+                    images_.draw_over(renderer_, view_, it, palette::background, *flat_format_);
                 } else {
                     images_.draw(renderer_, view_, it);
                 }
             },
-            item);
+            drawing.items[i]);
     }
 }
 
@@ -352,6 +401,11 @@ void painter::text(font face, SDL_Color tint, align alignment, float x, float y,
 
 void painter::evict_unused(Uint64 now_ms)
 {
+    // What is given back has gone unused for seconds; looking once a second is soon enough.
+    if (now_ms - last_evicted_ms_ < 1000) {
+        return;
+    }
+    last_evicted_ms_ = now_ms;
     text_.evict_unused(now_ms);
     images_.evict_unused(now_ms);
 }

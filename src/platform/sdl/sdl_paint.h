@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/drawing.h"
 #include "core/geometry.h"
@@ -63,6 +64,10 @@ public:
     // Draws the screen's items in order, a later one covering an earlier one; within an area,
     // only those that reach into it.
     void paint(draw_list const& drawing);
+    // From now on a picture that no earlier item of its frame reaches into, wholly on the
+    // canvas, is blended onto the background once and then copied: for a renderer that draws
+    // into pixels of this format itself, whose blending that copy then matches exactly.
+    void blend_onto_background(Uint32 target_format) { flat_format_ = target_format; }
 
     // The real pixels in which two frames of the same view differ (empty where they do not), or
     // nothing where they are too unlike to compare item by item.
@@ -84,7 +89,8 @@ public:
     rect extent(draw_item const& item) const;
     float line_skip(font face) const { return text_.line_skip(face); }
 
-    // Gives back textures not used for a while; called after a frame has been presented.
+    // Gives back textures not used for a while, at most once a second; called after a frame has
+    // been presented.
     void evict_unused(Uint64 now_ms);
     // Forgets every texture, after the renderer lost them.
     void clear();
@@ -136,6 +142,9 @@ private:
     std::unordered_map<shape_key, shape, shape_key_hash> shapes_;
     canvas_view view_;
     std::optional<SDL_Rect> clip_;  // the area being drawn again, if any
+    std::optional<Uint32> flat_format_;
+    std::vector<SDL_Rect> bounds_;  // of each item of the frame being painted, kept to save allocating
+    Uint64 last_evicted_ms_ = 0;
 };
 
 }  // namespace corelyn

@@ -1,9 +1,11 @@
 // Opens the SDL window, renderer and fonts, and runs one frame's input, drawing and pacing.
 #include "platform/sdl/sdl_platform.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "platform/desktop/local_clock.h"
@@ -54,6 +56,18 @@ bool needs_repaint_after(Uint8 window_event)
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
         default: return false;
+    }
+}
+
+// The steady clock is the monotonic one; an absolute sleep wakes at the deadline itself, without
+// reading the clock again after the wake-up.
+void sleep_until(std::chrono::steady_clock::time_point deadline)
+{
+    auto const since = deadline.time_since_epoch();
+    auto const whole = std::chrono::duration_cast<std::chrono::seconds>(since);
+    timespec const at{whole.count(),
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole).count()};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }
 
@@ -135,11 +149,13 @@ std::unique_ptr<sdl_platform> sdl_platform::create(std::filesystem::path const& 
     if (!made->painter_) {
         return nullptr;
     }
-    // The icon art, for task bars and window switchers; without it they show a generic one.
-    surface_handle const icon = load_png(asset_dir / "images" / image_file_name(image::spr_icon, 0, 1));
-    if (icon) {
-        SDL_SetWindowIcon(made->window_.get(), icon.get());
+    if (made->partial_updates_) {
+        if (SDL_Surface const* pixels = SDL_GetWindowSurface(made->window_.get())) {
+            made->painter_->blend_onto_background(pixels->format->format);
+        }
     }
+    // The icon art goes to task bars and window switchers once the first frame shows.
+    made->icon_file_ = asset_dir / "images" / image_file_name(image::spr_icon, 0, 1);
     made->sounds_ = std::make_unique<sound_player>(asset_dir);
 
     made->next_deadline_ = std::chrono::steady_clock::now();
@@ -151,6 +167,7 @@ sdl_platform::~sdl_platform() = default;
 void sdl_platform::play(sound s)
 {
     sounds_->play(s);
+    sound_playing_ = sounds_->device_open();
     // Someone looking away from a window behind others sees its task bar entry call them back.
     if (s == sound::snd_rest_over && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) == 0) {
         SDL_FlashWindow(window_.get(), SDL_FLASH_UNTIL_FOCUSED);
@@ -281,7 +298,10 @@ void sdl_platform::share_focus()
 
 void sdl_platform::show_buttons(screen_buttons const& on_screen, std::vector<focus_target> const& pressed)
 {
-    focus_.show(on_screen);
+    if (on_screen.revision == 0 || on_screen.revision != shown_buttons_) {
+        focus_.show(on_screen);
+        shown_buttons_ = on_screen.revision;
+    }
     if (pressed.empty() || !on_screen_) {
         return;
     }
@@ -295,8 +315,10 @@ void sdl_platform::show_buttons(screen_buttons const& on_screen, std::vector<foc
 
 sdl_platform::marks sdl_platform::current_marks(draw_list const& drawing)
 {
-    Uint64 const now = SDL_GetTicks64();
-    std::erase_if(lit_, [now](lit const& l) { return l.until_ms <= now; });
+    if (!lit_.empty()) {
+        Uint64 const now = SDL_GetTicks64();
+        std::erase_if(lit_, [now](lit const& l) { return l.until_ms <= now; });
+    }
     marks m;
     for (lit const& l : lit_) {
         m.pressed.push_back(l.look);
@@ -339,10 +361,12 @@ bool sdl_platform::poll(frame_input& input)
     input.answers = std::move(given_);
     given_.clear();
     SDL_Event event;
+    bool window_changed = false;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
             case SDL_QUIT: quit_requested_ = true; break;
             case SDL_WINDOWEVENT:
+                window_changed = true;
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     quit_requested_ = true;
                 } else if (needs_repaint_after(event.window.event)) {
@@ -372,26 +396,68 @@ bool sdl_platform::poll(frame_input& input)
             default: break;
         }
     }
-    awake_.follow(SDL_GetWindowFlags(window_.get()));
+    // The window is hidden, minimised or shown again only through a window event.
+    if (window_changed) {
+        awake_.follow(SDL_GetWindowFlags(window_.get()));
+    }
     for (auto const& hook : hooks_) {
         hook(input);
     }
-    sounds_->tick(SDL_GetTicks64());
+    if (sound_playing_) {
+        sounds_->tick(SDL_GetTicks64());
+        sound_playing_ = sounds_->device_open();
+    }
     return !quit_requested_;
+}
+
+std::uint64_t sdl_platform::revision_of(overlay const& o) const
+{
+    // The window's own overlays are asked as what they are, which the compiler answers inline,
+    // without a call through a virtual table: an unchanged frame then reads a few of this
+    // object's own members and nothing else.
+    if (&o == &banner_) {
+        return banner_.revision();
+    }
+    if (&o == &interstitial_) {
+        return interstitial_.revision();
+    }
+    if (&o == &dialog_) {
+        return dialog_.revision();
+    }
+    return o.revision();
 }
 
 void sdl_platform::overlay_state(std::vector<std::uint64_t>& state) const
 {
     state.clear();
     for (layered const& entry : overlays_) {
-        state.push_back(entry.shown->showing() ? entry.shown->revision() + 1 : 0);
+        state.push_back(revision_of(*entry.shown));
     }
 }
 
-std::optional<SDL_Rect> sdl_platform::changed_area(draw_list const& drawing,
+bool sdl_platform::overlays_as_on_screen() const
+{
+    if (on_screen_overlays_.size() != overlays_.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        if (revision_of(*overlays_[i].shown) != on_screen_overlays_[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sdl_platform::no_marks_now_or_on_screen() const
+{
+    return lit_.empty() && !focus_.visible() && on_screen_marks_.pressed.empty() && !on_screen_marks_.ring;
+}
+
+std::optional<SDL_Rect> sdl_platform::changed_area(draw_list const& drawing, bool same_drawing,
                                                    std::vector<std::uint64_t> const& state) const
 {
-    std::optional<SDL_Rect> screen = painter_->changed_area(*on_screen_, drawing);
+    std::optional<SDL_Rect> screen =
+        same_drawing ? SDL_Rect{0, 0, 0, 0} : painter_->changed_area(*on_screen_, drawing);
     if (!screen) {
         return std::nullopt;
     }
@@ -438,6 +504,15 @@ std::optional<SDL_Rect> sdl_platform::extent_of(layered const& entry) const
 
 void sdl_platform::present(draw_list const& drawing)
 {
+    // A list that a canvas drew says by its revision whether it changed, without a comparison.
+    bool const same_drawing = on_screen_ && (drawing.revision != 0 ? on_screen_->revision == drawing.revision
+                                                                   : *on_screen_ == drawing);
+    // A frame like the one on screen asks the window nothing: whatever changes in the window
+    // itself (its size, its pixels, whether it shows) comes as a window event, which asks for a
+    // repaint.
+    if (!needs_repaint_ && same_drawing && overlays_as_on_screen() && no_marks_now_or_on_screen()) {
+        return;
+    }
     if ((SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
         needs_repaint_ = true;
         return;
@@ -447,27 +522,32 @@ void sdl_platform::present(draw_list const& drawing)
     if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0) {
         return;
     }
-    std::optional<canvas_view> const view = canvas_view::fit(output_w, output_h);
+    if (output_w != fitted_w_ || output_h != fitted_h_) {
+        fitted_w_ = output_w;
+        fitted_h_ = output_h;
+        fitted_ = canvas_view::fit(output_w, output_h);
+    }
+    std::optional<canvas_view> const& view = fitted_;
     if (!view) {
         return;
     }
-    // Kept from frame to frame, so that an unchanged frame allocates nothing.
-    std::vector<std::uint64_t>& state = overlays_now_;
-    overlay_state(state);
-    marks m = current_marks(drawing);
     bool const same_view = on_screen_ && on_screen_view_ == view;
-    bool const same_overlays = same_view && on_screen_overlays_ == state;
+    bool const same_overlays = same_view && overlays_as_on_screen();
+    marks m = current_marks(drawing);
     bool const same_marks = on_screen_marks_ == m;
-    if (!needs_repaint_ && same_overlays && same_marks && *on_screen_ == drawing) {
+    if (!needs_repaint_ && same_overlays && same_marks && same_drawing) {
         return;
     }
+    // Kept from frame to frame, so that a frame allocates nothing for it.
+    std::vector<std::uint64_t>& state = overlays_now_;
+    overlay_state(state);
 
     // With the software renderer the window's surface keeps the last frame, so a frame that
     // changes one picture (the menu's turning icon) draws and sends only that picture's area,
     // with whatever of the overlays lies over it.
     std::optional<SDL_Rect> area;
     if (partial_updates_ && !needs_repaint_ && same_view && on_screen_overlays_.size() == state.size()) {
-        area = changed_area(drawing, state);
+        area = changed_area(drawing, same_drawing, state);
         if (area && !same_marks) {
             for (marks const* each : {&on_screen_marks_, &m}) {
                 for (rect const& b : mark_extents(*each)) {
@@ -521,8 +601,15 @@ void sdl_platform::present(draw_list const& drawing)
         for (auto const& hook : present_hooks_) {
             hook();
         }
+        painter_->evict_unused(SDL_GetTicks64());
+        if (!icon_file_.empty()) {
+            // Without it they show a generic icon.
+            if (surface_handle const icon = load_png(icon_file_)) {
+                SDL_SetWindowIcon(window_.get(), icon.get());
+            }
+            icon_file_.clear();
+        }
     }
-    painter_->evict_unused(SDL_GetTicks64());
 }
 
 void sdl_platform::wait_for_next_frame()
@@ -538,7 +625,7 @@ void sdl_platform::wait_for_next_frame()
         }
         return;
     }
-    std::this_thread::sleep_until(next_deadline_);
+    sleep_until(next_deadline_);
 }
 
 }  // namespace corelyn

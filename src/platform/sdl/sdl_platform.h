@@ -140,12 +140,18 @@ private:
     static std::vector<rect> mark_extents(marks const& m);
     void draw_marks(marks const& m);
     bool modal_showing() const;
-    // Each overlay's state: 0 while it does not show, otherwise its revision + 1.
+    // Each overlay's revision, which tells whether it shows too.
     void overlay_state(std::vector<std::uint64_t>& state) const;
+    std::uint64_t revision_of(overlay const& o) const;
+    // Whether every overlay is as it was when the frame on screen was drawn.
+    bool overlays_as_on_screen() const;
+    // Whether no button shows pressed and no focus ring shows, now or on screen.
+    bool no_marks_now_or_on_screen() const;
     // The real pixels in which the frame to show differs from the one on screen, overlays
     // included (empty where nothing that can be seen differs), or nothing where the frames are
-    // too unlike to compare.
-    std::optional<SDL_Rect> changed_area(draw_list const& drawing, std::vector<std::uint64_t> const& state) const;
+    // too unlike to compare; same_drawing says the draw list is known to be the one on screen.
+    std::optional<SDL_Rect> changed_area(draw_list const& drawing, bool same_drawing,
+                                         std::vector<std::uint64_t> const& state) const;
     // Where an overlay draws in real pixels, if it shows.
     std::optional<SDL_Rect> extent_of(layered const& entry) const;
 
@@ -158,6 +164,8 @@ private:
     std::optional<painter> painter_;
     bool partial_updates_ = false;  // the renderer draws into the window's surface, which keeps its pixels
     std::unique_ptr<sound_player> sounds_;
+    bool sound_playing_ = false;       // the sound device is open, so each frame looks after it
+    std::filesystem::path icon_file_;  // the window's icon, until it is set after the first frame
 
     // The browser, the web share page and house adverts stand in for the phone's services.
     system_browser browser_;
@@ -172,8 +180,13 @@ private:
     std::function<void(notification const&)> scheduler_;
     std::vector<dialog_answer> given_;  // answers given while gathering this frame's input
     focus_ring focus_;
+    std::uint64_t shown_buttons_ = 0;  // the revision of the buttons the focus moves through
     std::vector<lit> lit_;
 
+    // The canvas in the output of the size last seen.
+    int fitted_w_ = 0;
+    int fitted_h_ = 0;
+    std::optional<canvas_view> fitted_;
     std::optional<draw_list> on_screen_;
     std::optional<canvas_view> on_screen_view_;
     std::vector<std::uint64_t> on_screen_overlays_;

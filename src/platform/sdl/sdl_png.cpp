@@ -23,9 +23,10 @@ surface_handle load_png(std::filesystem::path const& file)
         return nullptr;
     }
     std::unique_ptr<png_image, image_freer> const reading(&image);
-    image.format = PNG_FORMAT_RGBA;
-    surface_handle out{SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
-                                                      static_cast<int>(image.height), 32, SDL_PIXELFORMAT_RGBA32)};
+    // Blue, green, red, alpha in memory: on a little-endian machine the windows' own 32-bit layout.
+    image.format = PNG_FORMAT_BGRA;
+    surface_handle out{SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(image.width), static_cast<int>(image.height), 32, SDL_PIXELFORMAT_BGRA32)};
     // For 8-bit channels the row stride counts bytes.
     if (!out || png_image_finish_read(&image, nullptr, out->pixels, out->pitch, nullptr) == 0) {
         return nullptr;

@@ -11,7 +11,7 @@
 
 namespace corelyn {
 
-// The picture in a PNG file as a 32-bit surface in RGBA byte order, or nothing (an empty handle)
+// The picture in a PNG file as a 32-bit surface in BGRA byte order, or nothing (an empty handle)
 // where the file cannot be read or is no PNG.
 surface_handle load_png(std::filesystem::path const& file);
 

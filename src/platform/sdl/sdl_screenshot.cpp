@@ -89,6 +89,7 @@ std::unique_ptr<screenshot_camera> screenshot_camera::open(std::filesystem::path
     if (!made->painter_) {
         return nullptr;
     }
+    made->painter_->blend_onto_background(made->surface_->format->format);
     made->view_ = *canvas_view::fit(made->surface_->w, made->surface_->h);
     return made;
 }
