@@ -92,24 +92,118 @@ std::string crafted_text(std::size_t size)
     return text;
 }
 
-// The most entries a byte can hold, none a repeat: every one-byte key under each of many sections.
-std::string shortest_text(std::size_t size)
+// The n-th of the shortest texts made of letters: every one-letter text first, then every two-letter one.
+std::string nth_text(std::size_t n, std::string_view letters)
 {
     std::string text;
-    for (unsigned n = 0; text.size() < size; ++n) {
+    for (++n; n > 0; n = (n - 1) / letters.size()) {
+        text += letters[(n - 1) % letters.size()];
+    }
+    return text;
+}
+
+// What may start a key, or go in a section name, where the line holds nothing else: no blank, no
+// '=', no character that starts a comment or a section, no ']'.
+constexpr std::string_view name_letters = "!\"$%&'()*+,-./0123456789:<>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ\\^_`abcdefghijklmnopqrstuvwxyz{|}~";
+
+// The most entries a byte can hold, none a repeat: every one-letter key under each of many sections.
+std::string shortest_text(std::size_t size, char line_end)
+{
+    std::string text;
+    for (std::size_t n = 0; text.size() < size; ++n) {
         text += '[';
-        for (unsigned place = 1; place < 26 * 26 * 26 * 26; place *= 26) {
-            text += static_cast<char>('A' + n / place % 26);
-        }
-        text += '\n';
-        for (char key = '0'; key <= 'z'; ++key) {
-            if (key != '=' && key != ';' && key != '[') {
-                text += key;
-                text += "=\n";
-            }
+        text += nth_text(n, name_letters);
+        text += line_end;
+        for (char const key : name_letters) {
+            text += key;
+            text += '=';
+            text += line_end;
         }
     }
     return text;
+}
+
+std::string shortest_text(std::size_t size) { return shortest_text(size, '\n'); }
+
+// The same with a carriage return alone at the end of each line, as old editors save.
+std::string shortest_cr_text(std::size_t size) { return shortest_text(size, '\r'); }
+
+// A new section for every entry, with the shortest names there are.
+std::string tiny_sections_text(std::size_t size)
+{
+    std::string text;
+    for (std::size_t n = 0; text.size() < size; ++n) {
+        text += '[' + nth_text(n, name_letters) + "\nk=\n";
+    }
+    return text;
+}
+
+// Section lines alone, every name new.
+std::string empty_sections_text(std::size_t size)
+{
+    std::string text;
+    for (std::size_t n = 0; text.size() < size; ++n) {
+        text += '[' + nth_text(n, name_letters) + '\n';
+    }
+    return text;
+}
+
+// Lines that hold a key and nothing else, so no line is an entry.
+std::string key_only_text(std::size_t size)
+{
+    std::string text = "[s]\n";
+    for (std::size_t n = 0; text.size() < size; ++n) {
+        text += nth_text(n, name_letters) + '\n';
+    }
+    return text;
+}
+
+// Lines of 64 KiB, a different key on each.
+std::string long_lines_text(std::size_t size)
+{
+    std::string text = "[s]\n";
+    std::string const value(64 * 1024, 'v');
+    for (std::size_t n = 0; text.size() < size; ++n) {
+        text += nth_text(n, name_letters) + '=' + value + '\n';
+    }
+    return text;
+}
+
+// Sixty-byte keys that differ only in their last bytes, so every comparison runs the whole key.
+std::string last_bytes_text(std::size_t size)
+{
+    std::string text = "[s]\n";
+    std::string const prefix(60, 'k');
+    for (std::size_t n = 0; text.size() < size; ++n) {
+        std::string const last = nth_text(n, name_letters);
+        text += prefix + std::string(4 - last.size(), '_') + last + "=\n";
+    }
+    return text;
+}
+
+// Two sections in turn, one new key each time, then the whole of it again: every line of the second
+// half repeats an entry whose section is found from records interleaved with the other's.
+std::string alternating_text(std::size_t size)
+{
+    std::string half;
+    for (std::size_t n = 0; half.size() < size / 2; ++n) {
+        std::string const key = nth_text(n, name_letters);
+        half += "[\n" + key + "=\n[a\n" + key + "=\n";
+    }
+    return half + half;
+}
+
+// Every key twice, the second time with another value, which then replaces the first.
+std::string rewritten_text(std::size_t size)
+{
+    std::string first = "[s]\n";
+    std::string second;
+    for (std::size_t n = 0; first.size() + second.size() < size; ++n) {
+        std::string const key = nth_text(n, name_letters);
+        first += key + "=\n";
+        second += key + "=1\n";
+    }
+    return first + second;
 }
 
 struct shape {
@@ -118,9 +212,20 @@ struct shape {
 };
 
 // The realistic history comes first: every other shape's time is given as a multiple of its time.
-constexpr shape shapes[] = {{"history", history_text}, {"sections", sections_text},
-                            {"crafted", crafted_text}, {"a=", same_key_text},
-                            {"[", same_section_text},  {"shortest", shortest_text}};
+constexpr shape shapes[] = {{"history", history_text},
+                            {"sections", sections_text},
+                            {"crafted", crafted_text},
+                            {"a=", same_key_text},
+                            {"[", same_section_text},
+                            {"shortest", shortest_text},
+                            {"shortest_cr", shortest_cr_text},
+                            {"tiny_sections", tiny_sections_text},
+                            {"empty_sections", empty_sections_text},
+                            {"key_only", key_only_text},
+                            {"long_lines", long_lines_text},
+                            {"last_bytes", last_bytes_text},
+                            {"alternating", alternating_text},
+                            {"rewritten", rewritten_text}};
 constexpr std::size_t sizes[] = {1 * megabyte, 64 * megabyte};
 
 std::string label(shape const& s, std::size_t size)
@@ -256,7 +361,7 @@ int main(int argc, char** argv)
         auto const anchor = reporter.bytes_per_second.find("parse/" + label(shapes[0], s->size));
         std::optional<double> const peak = peak_bytes_of_parsing(s->file);
         double const megabytes = static_cast<double>(s->text.size()) / megabyte;
-        std::printf("parse %-14s %5.1f MB: %7.1f MB/s", s->name.c_str(), megabytes, rate->second / megabyte);
+        std::printf("parse %-19s %5.1f MB: %7.1f MB/s", s->name.c_str(), megabytes, rate->second / megabyte);
         if (anchor != reporter.bytes_per_second.end()) {
             std::printf(", %5.2f x the history's time", anchor->second / rate->second);
         }

@@ -40,19 +40,36 @@ TEST(hash_index, keys_chosen_against_one_key_spread_under_the_process_key)
     }
     EXPECT_LT(crowded, count / 20);
 
-    // The table finds every one of them and nothing else, across growing.
+    // The table finds every one of them and nothing else, across growing in count and in the
+    // numbers it holds: items are sparse, as positions in a text are.
     hash_slots slots;
-    slots.reset(16);
-    auto const hash_of = [&](std::uint32_t i) { return keyed_hash(secret, 1, keys[i]); };
-    for (std::uint32_t i = 0; i < keys.size(); ++i) {
-        slots.insert(hash_of(i), hash_of);
+    slots.reset(16, 16);
+    auto const item_of = [](std::size_t i) { return static_cast<std::uint32_t>(i * 5 + 3); };
+    auto const key_of = [&](std::uint32_t item) -> std::string const& { return keys[(item - 3) / 5]; };
+    auto const hash_of = [&](std::uint32_t item) { return keyed_hash(secret, 1, key_of(item)); };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        slots.insert(hash_of(item_of(i)), item_of(i), hash_of);
     }
-    for (std::uint32_t i = 0; i < keys.size(); ++i) {
-        ASSERT_EQ(slots.find(hash_of(i), [&](std::uint32_t item) { return keys[item] == keys[i]; }), i);
+    auto const find = [&](std::string const& key) {
+        return slots.find(keyed_hash(secret, 1, key), [&](std::uint32_t item) { return key_of(item) == key; });
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(find(keys[i]), item_of(i));
     }
-    EXPECT_EQ(slots.find(keyed_hash(secret, 1, "absent"),
-                         [&](std::uint32_t item) { return keys[item] == "absent"; }),
+    EXPECT_EQ(slots.find(keyed_hash(secret, 1, "absent"), [&](std::uint32_t item) { return key_of(item) == "absent"; }),
               std::nullopt);
+
+    // A replacement takes its item's place, and may be a number larger than any held so far.
+    std::vector<std::string> more = keys;
+    more.push_back(keys[7]);
+    auto const later_key_of = [&](std::uint32_t item) -> std::string const& { return more[(item - 3) / 5]; };
+    auto const later_hash_of = [&](std::uint32_t item) { return keyed_hash(secret, 1, later_key_of(item)); };
+    slots.replace(hash_of(item_of(7)), item_of(7), item_of(keys.size()), later_hash_of);
+    EXPECT_EQ(slots.size(), keys.size());
+    EXPECT_EQ(slots.find(keyed_hash(secret, 1, keys[7]), [&](std::uint32_t item) { return later_key_of(item) == keys[7]; }),
+              item_of(keys.size()));
+    EXPECT_EQ(slots.find(keyed_hash(secret, 1, keys[8]), [&](std::uint32_t item) { return later_key_of(item) == keys[8]; }),
+              item_of(8));
 }
 
 // The salt and every byte of the text take part, at every length around the eight-byte words.

@@ -151,67 +151,90 @@ std::string trimmed(std::string text)
     return text;
 }
 
-// The plain reading the indexed document must agree with: every line in turn, names searched one by one.
-std::vector<ini_section> read_naively(std::string const& text, std::deque<std::string>& storage)
-{
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::pair<std::string, bool>>>>>
-        found;
-    std::size_t current = std::string::npos;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end;
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        line = trimmed(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#') {
-            continue;
-        }
-        if (line[0] == '[') {
-            std::string const name =
-                line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
-            auto const at =
-                std::find_if(found.begin(), found.end(), [&](auto const& s) { return s.first == name; });
-            current = static_cast<std::size_t>(at - found.begin());
-            if (at == found.end()) {
-                found.push_back({name, {}});
+// The plain model the indexed document must agree with: every line in turn, names searched one by one.
+class naive_document {
+public:
+    explicit naive_document(std::string const& text)
+    {
+        std::size_t current = std::string::npos;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('\n', start);
+            end = end == std::string::npos ? text.size() : end;
+            std::string line = trimmed(text.substr(start, end - start));
+            start = end + 1;
+            if (line.empty() || line[0] == ';' || line[0] == '#') {
+                continue;
             }
-            continue;
+            if (line[0] == '[') {
+                std::string const name =
+                    line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
+                current = section_at(name);
+                continue;
+            }
+            std::size_t const equals = line.find('=');
+            if (current == std::string::npos || equals == std::string::npos || equals == 0) {
+                continue;
+            }
+            std::string value = trimmed(line.substr(equals + 1));
+            bool const quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+            if (quoted) {
+                value = value.substr(1, value.size() - 2);
+            }
+            put(current, trimmed(line.substr(0, equals)), value, quoted);
         }
-        std::size_t const equals = line.find('=');
-        if (current == std::string::npos || equals == std::string::npos || equals == 0) {
-            continue;
+    }
+
+    void set(std::string const& section, std::string const& key, std::string const& value, bool quoted)
+    {
+        put(section_at(section), key, value, quoted);
+    }
+
+    [[nodiscard]] std::vector<ini_section> sections(std::deque<std::string>& storage) const
+    {
+        storage.clear();
+        std::vector<ini_section> result;
+        for (auto const& [name, entries] : found_) {
+            ini_section& section = result.emplace_back();
+            section.name = storage.emplace_back(name);
+            for (auto const& [key, value] : entries) {
+                section.entries.push_back(
+                    {storage.emplace_back(key), storage.emplace_back(value.first), value.second});
+            }
         }
-        std::string const key = trimmed(line.substr(0, equals));
-        std::string value = trimmed(line.substr(equals + 1));
-        bool const quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-        if (quoted) {
-            value = value.substr(1, value.size() - 2);
+        return result;
+    }
+
+private:
+    std::size_t section_at(std::string const& name)
+    {
+        auto const at = std::find_if(found_.begin(), found_.end(), [&](auto const& s) { return s.first == name; });
+        if (at == found_.end()) {
+            found_.push_back({name, {}});
+            return found_.size() - 1;
         }
-        auto& entries = found[current].second;
-        auto const at =
-            std::find_if(entries.begin(), entries.end(), [&](auto const& e) { return e.first == key; });
+        return static_cast<std::size_t>(at - found_.begin());
+    }
+
+    // A new key goes last; a different text replaces the value and its quoting, the same text changes nothing.
+    void put(std::size_t section, std::string const& key, std::string const& value, bool quoted)
+    {
+        auto& entries = found_[section].second;
+        auto const at = std::find_if(entries.begin(), entries.end(), [&](auto const& e) { return e.first == key; });
         if (at == entries.end()) {
             entries.push_back({key, {value, quoted}});
         } else if (at->second.first != value) {
             at->second = {value, quoted};
         }
     }
-    storage.clear();
-    std::vector<ini_section> result;
-    for (auto const& [name, entries] : found) {
-        ini_section& section = result.emplace_back();
-        section.name = storage.emplace_back(name);
-        for (auto const& [key, value] : entries) {
-            section.entries.push_back(
-                {storage.emplace_back(key), storage.emplace_back(value.first), value.second});
-        }
-    }
-    return result;
-}
 
-// Few names and keys, so that sections and keys repeat and the tables grow past their first size.
-TEST(ini_text_document, agrees_with_a_plain_reading_of_the_same_text)
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::pair<std::string, bool>>>>> found_;
+};
+
+// Few names and keys, so that sections and keys repeat and the tables grow past their first size;
+// then writes of new and known keys, some the same text again, enough that superseded records are
+// rewritten away more than once.
+TEST(ini_text_document, agrees_with_a_plain_reading_of_the_same_text_and_the_same_writes)
 {
     std::mt19937 random(1223);
     std::uniform_int_distribution<int> pick(0, 99);
@@ -230,17 +253,33 @@ TEST(ini_text_document, agrees_with_a_plain_reading_of_the_same_text)
                         (roll < 40 ? "\"" + value + "\"" : value) + "\n";
             }
         }
+        naive_document model(text);
+        ini_document document = parse_ini(text);
         std::deque<std::string> storage;
-        std::vector<ini_section> const expected = read_naively(text, storage);
-        ini_document const document = parse_ini(text);
-        ASSERT_EQ(document.sections(), expected) << "round " << round << "\n" << text;
+        ASSERT_EQ(document.sections(), model.sections(storage)) << "round " << round << "\n" << text;
+
+        for (int write = 0; write < round * 300; ++write) {
+            std::string const section = "s" + std::to_string(pick(random) % 14);
+            std::string const key = "k" + std::to_string(pick(random) % (8 + round));
+            std::string const value(static_cast<std::size_t>(pick(random) % 4), static_cast<char>('a' + pick(random) % 3));
+            bool const quoted = pick(random) < 50;
+            document.set(section, key, value, quoted);
+            model.set(section, key, value, quoted);
+        }
+        std::vector<ini_section> const expected = model.sections(storage);
+        ASSERT_EQ(document.sections(), expected) << "round " << round;
         for (ini_section const& section : expected) {
             for (ini_entry const& entry : section.entries) {
                 ASSERT_EQ(document.find(section.name, entry.key), entry.value) << "round " << round;
             }
+            std::vector<ini_entry> visited;
+            document.each_entry(section.name, [&](ini_entry const& entry) { visited.push_back(entry); });
+            ASSERT_EQ(visited, section.entries) << "round " << round;
         }
         EXPECT_EQ(document.find("s0", "absent"), std::nullopt);
         EXPECT_EQ(document.find("absent", "k0"), std::nullopt);
+        std::string const formatted = format_ini(document);
+        EXPECT_EQ(format_ini(parse_ini(formatted)), formatted) << "round " << round;
     }
 }
 

@@ -1,48 +1,35 @@
-// SipHash-1-3, the process's secret key, and the flat table of positions.
+// The process's secret key, and the flat table of item numbers.
 #include "store/hash_index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
 #include <new>
 #include <random>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace corelyn {
 
 namespace {
 
-struct sip_state {
-    std::uint64_t v0;
-    std::uint64_t v1;
-    std::uint64_t v2;
-    std::uint64_t v3;
-
-    void round()
-    {
-        v0 += v1;
-        v1 = std::rotl(v1, 13);
-        v1 ^= v0;
-        v0 = std::rotl(v0, 32);
-        v2 += v3;
-        v3 = std::rotl(v3, 16);
-        v3 ^= v2;
-        v0 += v3;
-        v3 = std::rotl(v3, 21);
-        v3 ^= v0;
-        v2 += v1;
-        v1 = std::rotl(v1, 17);
-        v1 ^= v2;
-        v2 = std::rotl(v2, 32);
+// A large table is read at random places all over it: on pages of 2 MiB, where the system has
+// them, finding where a place lies in memory costs far less often.
+void advise_large_pages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t large_page = std::uintptr_t{2} << 20;
+    auto const start = reinterpret_cast<std::uintptr_t>(memory);
+    std::uintptr_t const first = (start + large_page - 1) & ~(large_page - 1);
+    std::uintptr_t const last = (start + bytes) & ~(large_page - 1);
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
-
-    // One round a word: keys and names are short, and this runs once for every line of a file.
-    void absorb(std::uint64_t word)
-    {
-        v3 ^= word;
-        round();
-        v0 ^= word;
-    }
-};
+#endif
+}
 
 }  // namespace
 
@@ -61,37 +48,10 @@ hash_key const& process_hash_key()
     return key;
 }
 
-std::uint64_t keyed_hash(hash_key const& key, std::uint64_t salt, std::string_view text)
-{
-    sip_state state{key.first ^ 0x736F6D6570736575ULL, key.second ^ 0x646F72616E646F6DULL,
-                    key.first ^ 0x6C7967656E657261ULL, key.second ^ 0x7465646279746573ULL};
-    state.absorb(salt);
-    char const* at = text.data();
-    std::size_t left = text.size();
-    while (left >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, 8);
-        state.absorb(word);
-        at += 8;
-        left -= 8;
-    }
-    std::uint64_t last = static_cast<std::uint64_t>(text.size() + 8) << 56;
-    if (left > 0) {
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, at, left);
-        last |= tail;
-    }
-    state.absorb(last);
-    state.v2 ^= 0xFF;
-    state.round();
-    state.round();
-    state.round();
-    return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
-}
-
-void hash_slots::reset(std::size_t count)
+void hash_slots::reset(std::size_t count, std::size_t item_limit)
 {
     count_ = 0;
+    item_limit_ = item_limit;
     if (count == 0) {
         slots_.reset();
         capacity_ = 0;
@@ -103,12 +63,14 @@ void hash_slots::reset(std::size_t count)
     std::size_t const capacity = count + count * 3 / 7 + 1;
     assert(capacity < 0x80000000U && "a table holds fewer than two billion items");
     // Zeroed memory straight from the system is only mapped where it is written.
-    slots_.reset(static_cast<std::uint32_t*>(std::calloc(capacity, sizeof(std::uint32_t))));
+    slots_.reset(static_cast<std::uint32_t*>(std::calloc(capacity + prefetch_reach, sizeof(std::uint32_t))));
     if (!slots_) {
         throw std::bad_alloc();
     }
+    advise_large_pages(slots_.get(), capacity * sizeof(std::uint32_t));
+    assert(item_limit < 0xFFFFFFFFU && "items are numbered below four billion");
     capacity_ = capacity;
-    std::size_t const item_bits = static_cast<std::size_t>(std::bit_width(capacity));
+    std::size_t const item_bits = static_cast<std::size_t>(std::bit_width(item_limit));
     item_mask_ = item_bits >= 32 ? ~0U : static_cast<std::uint32_t>((std::uint64_t{1} << item_bits) - 1);
     limit_ = count;
 }

@@ -1,9 +1,8 @@
-// Parsing and formatting INI text; no file access here.
+// Parsing INI text into a document of records, finding and setting values in it, formatting it back.
 #include "store/ini_text.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <functional>
@@ -14,109 +13,56 @@ namespace corelyn {
 
 namespace {
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+using ini_lines::is_control;
 
-// The top bit of an offset says the string lies in the added buffer, so each buffer holds 2 GiB.
-constexpr std::uint32_t in_added = 0x80000000U;
+// The text is rewritten as records. A section's record is a mark, its name and a NUL; an entry's is
+// its key, a NUL, the quoted mark if its value was in quotes, the value and a NUL. No name, key or
+// value holds a control character, so these marks cannot be mistaken for text.
+constexpr char section_mark = '\x1C';        // a section's first record
+constexpr char section_again_mark = '\x1D';  // a later record of a section, before more of its entries
+constexpr char quoted_mark = '\x01';
+// Fills what was an entry's value, and its NUL, once a later record holds the value instead.
+constexpr char given_over_mark = '\x03';
 
-// Control characters count as blanks so that tabs, stray CRs and NULs never reach the file.
-bool is_blank(char c)
-{
-    auto const byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F;
-}
+bool is_section_mark(char c) { return c == section_mark || c == section_again_mark; }
 
-bool is_control(char c)
-{
-    auto const byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
-void blank_controls(char* first, char* last) { std::replace_if(first, last, is_control, ' '); }
-
-bool is_enclosed_in_quotes(std::string_view text)
-{
-    return text.size() >= 2 && text.front() == '"' && text.back() == '"';
-}
+// Section names and keys are hashed apart: a section's salt is 0, an entry's its section's number plus 1.
+constexpr std::uint32_t section_salt = 0;
 
 // Whether value reads back as itself only when written in quotes.
 bool needs_quotes(std::string_view value)
 {
-    return !value.empty() && (value.front() == ' ' || value.back() == ' ' || is_enclosed_in_quotes(value));
-}
-
-// An entry's section number has 31 bits; no document holds two billion sections.
-constexpr std::uint32_t section_mask = 0x7FFFFFFFU;
-
-// Section names and keys are hashed apart: a section's salt is 0, an entry's its section's number plus 1.
-constexpr std::uint64_t section_salt = 0;
-
-enum class line_kind { other, section, key };
-
-// One line that is not blank, blanks around it removed, with its first '=' (or nullptr).
-struct line {
-    char* first;
-    char* last;
-    char* equals;
-
-    [[nodiscard]] line_kind kind() const
-    {
-        if (*first == '[') {
-            return line_kind::section;
-        }
-        if (*first == ';' || *first == '#' || equals == nullptr) {
-            return line_kind::other;
-        }
-        return line_kind::key;
-    }
-};
-
-// Calls on_line for every line of [begin, end) that is not blank. A line ends at a line feed or
-// a carriage return, so a file saved with CR line ends reads as lines too. Lines are short, so a
-// plain loop that finds the line's end and its '=' together beats a library search for each.
-template <class OnLine>
-void for_each_line(char* begin, char* end, OnLine const& on_line)
-{
-    while (begin < end) {
-        char* equals = nullptr;
-        char* stop = begin;
-        while (stop < end && *stop != '\n' && *stop != '\r') {
-            if (*stop == '=' && equals == nullptr) {
-                equals = stop;
-            }
-            ++stop;
-        }
-        char* first = begin;
-        char* last = stop;
-        while (first < last && is_blank(*first)) {
-            ++first;
-        }
-        while (last > first && is_blank(last[-1])) {
-            --last;
-        }
-        if (first < last) {
-            on_line(line{first, last, equals});
-        }
-        if (stop == end) {
-            return;
-        }
-        begin = stop + 1;
-    }
+    return !value.empty() &&
+           (value.front() == ' ' || value.back() == ' ' || ini_lines::is_enclosed_in_quotes(value));
 }
 
 }  // namespace
 
-char const* ini_document::start_of(text_at at) const
-{
-    std::string const& buffer = (at & in_added) != 0 ? added_ : text_;
-    return buffer.data() + (at & ~in_added);
-}
+// An entry's record as it reads.
+struct ini_document::record {
+    std::string_view key;
+    std::string_view value;
+    bool quoted = false;
+    // Holds no value: a later record holds the entry's value.
+    bool given_over = false;
+    // Where the next record starts.
+    std::size_t end = 0;
+};
 
-std::string_view ini_document::view(text_at at) const { return start_of(at); }
+// The entry records between two section records, all of one section.
+struct ini_document::run {
+    section_number section;
+    std::size_t first;
+    std::size_t last;
+    // Follows the section's first record, so the section starts here in file order.
+    bool opens;
+};
+
+std::string_view ini_document::view(text_at at) const { return text_.data() + at; }
 
 bool ini_document::holds(text_at at, std::string_view text) const
 {
-    char const* const held = start_of(at);
+    char const* const held = text_.data() + at;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // Stopping at the NUL keeps the comparison inside the string.
         if (held[i] == '\0' || held[i] != text[i]) {
@@ -126,125 +72,293 @@ bool ini_document::holds(text_at at, std::string_view text) const
     return held[text.size()] == '\0';
 }
 
-std::uint64_t ini_document::section_hash(std::uint32_t section) const
+ini_document::record ini_document::read_record(std::size_t at) const
+{
+    char const* const base = text_.data();
+    record found;
+    found.key = base + at;
+    std::size_t after = at + found.key.size() + 1;
+    if (after < text_.size() && base[after] == given_over_mark) {
+        while (after < text_.size() && base[after] == given_over_mark) {
+            ++after;
+        }
+        found.given_over = true;
+        found.end = after;
+        return found;
+    }
+    found.quoted = base[after] == quoted_mark;
+    after += found.quoted ? 1 : 0;
+    found.value = base + after;
+    found.end = after + found.value.size() + 1;
+    return found;
+}
+
+ini_document::section_number ini_document::section_named(std::string_view name) const
+{
+    std::optional<section_number> const found = find_section(name, keyed_hash(key_, section_salt, name));
+    assert(found && "a section record names a known section");
+    return *found;
+}
+
+ini_document::section_number ini_document::section_of(text_at entry) const
+{
+    if (entry > last_section_record_) {
+        return tail_section_;
+    }
+    char const* const base = text_.data();
+    std::size_t const block_start = std::size_t{entry} >> block_bits << block_bits;
+    for (std::size_t at = entry; at > block_start; --at) {
+        if (is_section_mark(base[at - 1])) {
+            return section_named(view(static_cast<text_at>(at)));
+        }
+    }
+    return block_sections_[entry >> block_bits];
+}
+
+std::uint64_t ini_document::section_hash(section_number section) const
 {
     return keyed_hash(key_, section_salt, view(sections_[section]));
 }
 
-std::uint64_t ini_document::entry_hash(std::uint32_t item) const
+std::uint64_t ini_document::entry_hash(text_at entry) const
 {
-    return keyed_hash(key_, entries_[item].section + 1ULL, view(entries_[item].key));
+    return keyed_hash(key_, section_of(entry) + 1, view(entry));
 }
 
-std::optional<std::uint32_t> ini_document::find_section(std::string_view name, std::uint64_t hash) const
+std::optional<ini_document::section_number> ini_document::find_section(std::string_view name,
+                                                                       std::uint64_t hash) const
 {
-    return section_slots_.find(hash, [&](std::uint32_t s) { return holds(sections_[s], name); });
+    return section_slots_.find(hash, [&](section_number s) { return holds(sections_[s], name); });
 }
 
-std::optional<std::uint32_t> ini_document::find_entry(std::uint32_t section, std::string_view key,
-                                                      std::uint64_t hash) const
+std::optional<ini_document::text_at> ini_document::find_entry(section_number section, std::string_view key,
+                                                              std::uint64_t hash) const
 {
-    return entry_slots_.find(
-        hash, [&](std::uint32_t e) { return entries_[e].section == section && holds(entries_[e].key, key); });
+    return entry_slots_.find(hash, entry_matches(section, key));
 }
 
-ini_document::text_at ini_document::add_text(std::string_view text, bool blank)
+bool ini_document::moved(text_at at) const { return std::binary_search(moved_.begin(), moved_.end(), at); }
+
+void ini_document::append_section_record(char mark, section_number section, std::string_view name)
 {
-    assert(added_.size() + text.size() + 1 < in_added && "an INI document holds less than 2 GiB of changes");
-    auto const added = static_cast<text_at>(added_.size()) | in_added;
-    added_ += text;
-    if (blank) {
-        blank_controls(added_.data() + (added & ~in_added), added_.data() + added_.size());
+    auto const from = static_cast<text_at>(text_.size());
+    text_ += mark;
+    text_ += name;
+    text_ += '\0';
+    if (mark == section_mark) {
+        sections_[section] = from + 1;
     }
-    added_ += '\0';
-    return added;
+    last_section_record_ = from;
+    tail_section_ = section;
+    note_written(from, text_.size());
 }
 
-void ini_document::drop_text(text_at at)
+ini_document::text_at ini_document::append_entry_record(section_number section, std::string_view key,
+                                                        std::string_view value, bool quoted)
 {
-    if ((at & in_added) != 0) {
-        added_garbage_ += view(at).size() + 1;
+    if (tail_section_ != section) {
+        std::string const name(view(sections_[section]));
+        append_section_record(section_again_mark, section, name);
+    }
+    auto const from = static_cast<text_at>(text_.size());
+    text_ += key;
+    text_ += '\0';
+    if (quoted) {
+        text_ += quoted_mark;
+    }
+    std::size_t const value_at = text_.size();
+    text_ += value;
+    ini_lines::blank_controls(text_.data() + value_at, text_.data() + text_.size());
+    text_ += '\0';
+    note_written(from, text_.size());
+    return from;
+}
+
+// The record at old_record no longer holds its entry's value: what it held after its key is filled.
+void ini_document::supersede(text_at old_record)
+{
+    record const old = read_record(old_record);
+    std::size_t const value_at = old_record + old.key.size() + 1;
+    std::fill(text_.begin() + static_cast<std::ptrdiff_t>(value_at),
+              text_.begin() + static_cast<std::ptrdiff_t>(old.end), given_over_mark);
+    garbage_ += old.end - value_at;
+}
+
+std::vector<ini_document::run> ini_document::runs() const
+{
+    std::vector<run> found;
+    section_number next_new = 0;
+    char const* const base = text_.data();
+    char const* const end = base + text_.size();
+    for (char const* at = std::find_if(base, end, is_section_mark); at != end;
+         at = std::find_if(at, end, is_section_mark)) {
+        std::string_view const name = at + 1;
+        bool const opens = *at == section_mark;
+        section_number const section = opens ? next_new++ : section_named(name);
+        if (!found.empty()) {
+            found.back().last = static_cast<std::size_t>(at - base);
+        }
+        at += name.size() + 2;
+        found.push_back({section, static_cast<std::size_t>(at - base), text_.size(), opens});
+    }
+    return found;
+}
+
+template <class OnEntry>
+void ini_document::each_in_run(run const& r, OnEntry const& on_entry) const
+{
+    auto moved_at = std::lower_bound(moved_.begin(), moved_.end(), r.first);
+    for (std::size_t at = r.first; at < r.last;) {
+        record const held = read_record(at);
+        while (moved_at != moved_.end() && *moved_at < at) {
+            ++moved_at;
+        }
+        if (moved_at == moved_.end() || *moved_at != at) {
+            if (held.given_over) {
+                std::optional<text_at> const live =
+                    find_entry(r.section, held.key, keyed_hash(key_, r.section + 1, held.key));
+                assert(live && "an entry that gave its value over is found at the record that holds it");
+                record const value = read_record(*live);
+                on_entry(ini_entry{held.key, value.value, value.quoted});
+            } else {
+                on_entry(ini_entry{held.key, held.value, held.quoted});
+            }
+        }
+        at = held.end;
     }
 }
 
-// Rewritten values leave their old text behind; once that is most of the buffer, copy out what lives.
-void ini_document::compact_added()
+// Builds every index from records alone, as compact writes them: no entry twice, none given over.
+void ini_document::index_records()
 {
-    if (added_garbage_ < 4096 || added_garbage_ * 2 < added_.size()) {
+    std::size_t section_count = 0;
+    std::size_t entry_count = 0;
+    for (std::size_t at = 0; at < text_.size();) {
+        if (is_section_mark(text_[at])) {
+            section_count += text_[at] == section_mark ? 1U : 0U;
+            at += view(static_cast<text_at>(at + 1)).size() + 2;
+        } else {
+            ++entry_count;
+            at = read_record(at).end;
+        }
+    }
+    sections_.clear();
+    sections_.reserve(section_count);
+    moved_.clear();
+    block_sections_.assign(1, no_section);
+    last_section_record_ = 0;
+    tail_section_ = no_section;
+    garbage_ = 0;
+    section_slots_.reset(section_count, section_count);
+    entry_slots_.reset(entry_count, text_.size() * 2 + 4096);
+    auto const section_hash_of = [this](section_number s) { return section_hash(s); };
+    auto const entry_hash_of = [this](text_at e) { return entry_hash(e); };
+    for (std::size_t at = 0; at < text_.size();) {
+        auto const here = static_cast<text_at>(at);
+        if (is_section_mark(text_[at])) {
+            std::string_view const name = view(here + 1);
+            if (text_[at] == section_mark) {
+                tail_section_ = static_cast<section_number>(sections_.size());
+                sections_.push_back(here + 1);
+                section_slots_.insert(keyed_hash(key_, section_salt, name), tail_section_, section_hash_of);
+            } else {
+                tail_section_ = section_named(name);
+            }
+            last_section_record_ = here;
+            at += name.size() + 2;
+        } else {
+            entry_slots_.insert(keyed_hash(key_, tail_section_ + 1, view(here)), here, entry_hash_of);
+            at = read_record(at).end;
+        }
+        note_written(here, at);
+    }
+}
+
+// Rewrites the records once most of the text is records superseded by set: each entry's value goes
+// back to its first record, in the same order.
+void ini_document::compact()
+{
+    if (garbage_ < 4096 || garbage_ * 2 < text_.size()) {
         return;
     }
     std::string live;
-    live.reserve(added_.size() - added_garbage_);
-    auto const move_over = [&](text_at& at) {
-        if ((at & in_added) != 0) {
-            std::string_view const text = view(at);
-            at = static_cast<text_at>(live.size()) | in_added;
-            live += text;
+    live.reserve(text_.size() - garbage_);
+    section_number written = no_section;
+    for (run const& r : runs()) {
+        std::string_view const name = view(sections_[r.section]);
+        if (r.opens) {
+            live += section_mark;
+            live += name;
             live += '\0';
+            written = r.section;
         }
-    };
-    for (text_at& name : sections_) {
-        move_over(name);
+        each_in_run(r, [&](ini_entry const& entry) {
+            if (written != r.section) {
+                live += section_again_mark;
+                live += name;
+                live += '\0';
+                written = r.section;
+            }
+            live += entry.key;
+            live += '\0';
+            if (entry.quoted) {
+                live += quoted_mark;
+            }
+            live += entry.value;
+            live += '\0';
+        });
     }
-    for (entry& e : entries_) {
-        std::uint32_t key = e.key;
-        std::uint32_t value = e.value;
-        move_over(key);
-        move_over(value);
-        e.key = key;
-        e.value = value;
-    }
-    added_ = std::move(live);
-    added_garbage_ = 0;
+    text_ = std::move(live);
+    index_records();
 }
 
 void ini_document::fit()
 {
-    section_slots_.fit([this](std::uint32_t s) { return section_hash(s); });
-    entry_slots_.fit([this](std::uint32_t e) { return entry_hash(e); });
+    section_slots_.fit([this](section_number s) { return section_hash(s); });
+    entry_slots_.fit([this](text_at e) { return entry_hash(e); });
     // Only where most of what was reserved went unused: copying a table that is nearly full would
     // double it for a moment to save little.
-    if (sections_.capacity() / 2 > sections_.size()) {
-        sections_.shrink_to_fit();
-    }
-    if (entries_.capacity() / 2 > entries_.size()) {
-        entries_.shrink_to_fit();
-    }
-}
-
-std::optional<std::uint32_t> ini_document::section_named(std::string_view name) const
-{
-    return find_section(name, keyed_hash(key_, section_salt, name));
+    auto const fit_vector = [](auto& items) {
+        if (items.capacity() / 2 > items.size()) {
+            items.shrink_to_fit();
+        }
+    };
+    fit_vector(sections_);
+    fit_vector(moved_);
+    fit_vector(block_sections_);
+    fit_vector(text_);
 }
 
 std::optional<std::string_view> ini_document::find(std::string_view section, std::string_view key) const
 {
-    std::optional<std::uint32_t> const s = find_section(section, keyed_hash(key_, section_salt, section));
+    std::optional<section_number> const s = find_section(section, keyed_hash(key_, section_salt, section));
     if (!s) {
         return std::nullopt;
     }
-    std::optional<std::uint32_t> const e = find_entry(*s, key, keyed_hash(key_, *s + 1ULL, key));
+    std::optional<text_at> const e = find_entry(*s, key, keyed_hash(key_, *s + 1, key));
     if (!e) {
         return std::nullopt;
     }
-    return view(entries_[*e].value);
+    return read_record(*e).value;
 }
 
 bool ini_document::set(std::string_view section, std::string_view key, std::string_view value, bool quoted)
 {
+    [[maybe_unused]] auto const is_plain = [](std::string_view text, std::string_view forbidden) {
+        return text.find_first_of(forbidden) == std::string_view::npos &&
+               std::none_of(text.begin(), text.end(), is_control);
+    };
     assert(!key.empty() && "an INI key must not be empty");
-    assert(key.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos &&
-           "an INI key must not hold '=', a line break or a NUL");
+    assert(is_plain(key, "=") && "an INI key must not hold '=' or a control character");
     assert(key.front() != '[' && "an INI key must not start a section line");
-    assert(section.find_first_of(std::string_view("]\r\n\0", 4)) == std::string_view::npos &&
-           "an INI section name must not hold ']', a line break or a NUL");
-    // A view into the added buffer (one that find returned) would dangle once an append moves it.
+    assert(is_plain(section, "]") && "an INI section name must not hold ']' or a control character");
+    // A view into the text (one that find returned) would dangle once an append moves it.
     std::string owned_section;
     std::string owned_key;
     std::string owned_value;
     auto const own = [this](std::string_view& text, std::string& owned) {
-        if (!text.empty() && std::less_equal<>{}(added_.data(), text.data()) &&
-            std::less<>{}(text.data(), added_.data() + added_.size())) {
+        if (!text.empty() && std::less_equal<>{}(text_.data(), text.data()) &&
+            std::less<>{}(text.data(), text_.data() + text_.size())) {
             owned = text;
             text = owned;
         }
@@ -253,330 +367,349 @@ bool ini_document::set(std::string_view section, std::string_view key, std::stri
     own(key, owned_key);
     own(value, owned_value);
     std::uint64_t const section_hash_value = keyed_hash(key_, section_salt, section);
-    std::optional<std::uint32_t> s = find_section(section, section_hash_value);
+    std::optional<section_number> s = find_section(section, section_hash_value);
     if (!s) {
-        s = static_cast<std::uint32_t>(sections_.size());
-        sections_.push_back(add_text(section, false));
-        section_slots_.insert(section_hash_value, [this](std::uint32_t i) { return section_hash(i); });
+        s = static_cast<section_number>(sections_.size());
+        sections_.push_back(0);
+        append_section_record(section_mark, *s, section);
+        section_slots_.insert(section_hash_value, *s, [this](section_number i) { return section_hash(i); });
     }
-    std::uint64_t const hash = keyed_hash(key_, *s + 1ULL, key);
-    if (std::optional<std::uint32_t> const e = find_entry(*s, key, hash)) {
-        entry& held = entries_[*e];
-        std::string_view const old = view(held.value);
-        bool const same = old.size() == value.size() &&
-                          std::equal(value.begin(), value.end(), old.begin(), [](char given, char kept) {
-                              return (is_control(given) ? ' ' : given) == kept;
-                          });
-        if (same) {
-            return false;
-        }
-        drop_text(held.value);
-        held.value = add_text(value, true);
-        held.quoted = quoted;
-        compact_added();
+    auto const entry_hash_of = [this](text_at e) { return entry_hash(e); };
+    std::uint64_t const hash = keyed_hash(key_, *s + 1, key);
+    std::optional<text_at> const held = find_entry(*s, key, hash);
+    if (!held) {
+        entry_slots_.insert(hash, append_entry_record(*s, key, value, quoted), entry_hash_of);
         return true;
     }
-    text_at const key_text = add_text(key, false);
-    text_at const value_text = add_text(value, true);
-    entries_.push_back(entry{key_text, value_text, *s & section_mask, quoted});
-    entry_slots_.insert(hash, [this](std::uint32_t i) { return entry_hash(i); });
+    std::string_view const old = read_record(*held).value;
+    bool const same = old.size() == value.size() &&
+                      std::equal(value.begin(), value.end(), old.begin(), [](char given, char kept) {
+                          return (is_control(given) ? ' ' : given) == kept;
+                      });
+    if (same) {
+        return false;
+    }
+    bool const held_was_moved = moved(*held);
+    text_at const at = append_entry_record(*s, key, value, quoted);
+    entry_slots_.replace(hash, *held, at, entry_hash_of);
+    supersede(*held);
+    if (held_was_moved) {
+        garbage_ += key.size() + 1;
+    }
+    moved_.push_back(at);
+    compact();
     return true;
-}
-
-void ini_document::group_by_section(std::vector<std::uint32_t>& order,
-                                    std::vector<std::uint32_t>& starts) const
-{
-    // A counting sort: stable, so each section keeps its entries in the order they were first set.
-    starts.assign(sections_.size() + 1, 0);
-    for (entry const& e : entries_) {
-        ++starts[e.section + 1];
-    }
-    for (std::size_t s = 1; s < starts.size(); ++s) {
-        starts[s] += starts[s - 1];
-    }
-    order.resize(entries_.size());
-    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-        order[starts[entries_[i].section]++] = i;
-    }
-    // Each start has moved on to the next section's start; move them back.
-    for (std::size_t s = starts.size() - 1; s > 0; --s) {
-        starts[s] = starts[s - 1];
-    }
-    starts[0] = 0;
 }
 
 std::vector<ini_section> ini_document::sections() const
 {
-    std::vector<std::uint32_t> order;
-    std::vector<std::uint32_t> starts;
-    group_by_section(order, starts);
     std::vector<ini_section> result(sections_.size());
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         result[s].name = view(sections_[s]);
-        for (std::uint32_t i = starts[s]; i < starts[s + 1]; ++i) {
-            entry const& e = entries_[order[i]];
-            result[s].entries.push_back({view(e.key), view(e.value), e.quoted != 0});
-        }
+    }
+    for (run const& r : runs()) {
+        each_in_run(r, [&](ini_entry const& entry) { result[r.section].entries.push_back(entry); });
     }
     return result;
 }
 
-void ini_document::clear() { *this = ini_document(); }
-
-namespace {
-
-// Reads the section and key lines of [begin, end) as every reader of INI text does: on_section
-// gets a section line's name, on_key a key line's key, value and whether the value was in quotes,
-// for key lines after the first section line. Control characters in what is handed on become blanks.
-template <class OnSection, class OnKey>
-void read_lines(char* begin, char* end, OnSection const& on_section, OnKey const& on_key)
+void ini_document::visit_entries(std::string_view section, void const* context,
+                                 void (*visit)(void const*, ini_entry const&)) const
 {
-    bool in_section = false;
-    for_each_line(begin, end, [&](line const& l) {
-        char* const first = l.first;
-        char* const last = l.last;
-        line_kind const kind = l.kind();
-        if (kind == line_kind::section) {
-            // A section line that lost its ']' still names the section; text after ']' is ignored.
-            char* name = first + 1;
-            auto* close = static_cast<char*>(std::memchr(name, ']', static_cast<std::size_t>(last - name)));
-            char* name_end = close == nullptr ? last : close;
-            while (name < name_end && is_blank(*name)) {
-                ++name;
-            }
-            while (name_end > name && is_blank(name_end[-1])) {
-                --name_end;
-            }
-            blank_controls(name, name_end);
-            on_section(name, name_end);
-            in_section = true;
-            return;
-        }
-        if (kind != line_kind::key || !in_section) {
-            return;
-        }
-        char* key_end = l.equals;
-        while (key_end > first && is_blank(key_end[-1])) {
-            --key_end;
-        }
-        if (key_end == first) {
-            return;
-        }
-        char* value = l.equals + 1;
-        while (value < last && is_blank(*value)) {
-            ++value;
-        }
-        char* value_end = last;
-        bool const quoted = is_enclosed_in_quotes({value, static_cast<std::size_t>(value_end - value)});
-        if (quoted) {
-            ++value;
-            --value_end;
-        }
-        blank_controls(first, key_end);
-        blank_controls(value, value_end);
-        on_key(first, key_end, value, value_end, quoted);
-    });
-}
-
-// Where the text proper begins: after a byte-order mark, if there is one.
-char* text_start(std::string& text)
-{
-    return text.data() + (text.starts_with(byte_order_mark) ? byte_order_mark.size() : 0);
-}
-
-std::string_view between(char const* first, char const* last)
-{
-    return {first, static_cast<std::size_t>(last - first)};
-}
-
-}  // namespace
-
-struct ini_document::pending_line {
-    // The section's name, or the entry's key: where it is kept, and its text.
-    text_at at = 0;
-    std::string_view text;
-    text_at value_at = 0;
-    std::string_view value;
-    bool is_section = false;
-    bool quoted = false;
-    // For an entry, the section it lies in, once the section lines before it are indexed.
-    std::uint32_t section = 0;
-    std::uint64_t hash = 0;
-};
-
-// Indexes lines a batch at a time as a parse reads them, folding a repeated section into its first
-// and a repeated key into its first entry, so repeats cost nothing. The tables of a large file are
-// far bigger than the caches, so a batch's hashes are taken first and their slots prefetched; the
-// searches then wait for memory together instead of in turn.
-class ini_document::line_batch {
-public:
-    explicit line_batch(ini_document& document) : document_(document) {}
-
-    void add(pending_line const& line)
-    {
-        lines_[count_++] = line;
-        if (count_ == lines_.size()) {
-            flush();
+    std::optional<section_number> const wanted = find_section(section, keyed_hash(key_, section_salt, section));
+    if (!wanted) {
+        return;
+    }
+    for (run const& r : runs()) {
+        if (r.section == *wanted) {
+            each_in_run(r, [&](ini_entry const& entry) { visit(context, entry); });
         }
     }
+}
 
-    void flush()
+void ini_document::clear() { *this = ini_document(); }
+
+// Reads a text's lines into records in place: each record is written at or before where its line
+// began, so it never overwrites a line still to be read. Lines are indexed a batch at a time,
+// folding a repeated section into its first and a repeated key into its first entry, so repeats
+// cost nothing. The tables of a large file are far bigger than the caches, so the slots a batch's
+// searches read are loaded while the batches before it are settled.
+class ini_document::parser {
+public:
+    explicit parser(ini_document& document) : d_(document), base_(document.text_.data()) {}
+
+    void section_line(char* name, char* name_end)
     {
-        ini_document& d = document_;
-        std::span<pending_line> const lines(lines_.data(), count_);
-        count_ = 0;
-        for (pending_line& l : lines) {
-            if (l.is_section) {
-                l.hash = keyed_hash(d.key_, section_salt, l.text);
-                d.section_slots_.prefetch(l.hash);
-            }
-        }
-        // Section numbers first: an entry's hash needs the number of its section.
-        for (pending_line& l : lines) {
-            if (!l.is_section) {
-                l.section = section_;
-                continue;
-            }
-            std::optional<std::uint32_t> found = d.find_section(l.text, l.hash);
-            if (!found) {
-                found = static_cast<std::uint32_t>(d.sections_.size());
-                d.sections_.push_back(l.at);
-                d.section_slots_.insert(l.hash, [&d](std::uint32_t s) { return d.section_hash(s); });
-            }
-            section_ = *found;
-        }
-        for (pending_line& l : lines) {
-            if (!l.is_section) {
-                l.hash = keyed_hash(d.key_, l.section + 1ULL, l.text);
-                d.entry_slots_.prefetch(l.hash);
-            }
-        }
-        for (pending_line const& l : lines) {
-            if (l.is_section) {
-                continue;
-            }
-            if (std::optional<std::uint32_t> const first = d.find_entry(l.section, l.text, l.hash)) {
-                entry& held = d.entries_[*first];
-                if (d.view(held.value) != l.value) {
-                    held.value = l.value_at;
-                    held.quoted = l.quoted;
-                }
-                continue;
-            }
-            d.entries_.push_back(entry{l.at, l.value_at, l.section & section_mask, l.quoted});
-            d.entry_slots_.insert(l.hash, [&d](std::uint32_t e) { return d.entry_hash(e); });
-        }
+        pending& line = next();
+        line.text = name;
+        line.size = name_end - name;
+        line.is_section = true;
+        // The section is named by where its name lies until its record is written; the name ends
+        // at a NUL there too, for comparing.
+        *name_end = '\0';
+        added();
+    }
+
+    void key_line(char* key, char* key_end, char* value, char* value_end, bool quoted)
+    {
+        pending& line = next();
+        line.text = key;
+        line.size = key_end - key;
+        line.value = value;
+        line.value_size = value_end - value;
+        line.quoted = quoted;
+        line.is_section = false;
+        added();
+    }
+
+    // Where the records end.
+    std::size_t finish()
+    {
+        advance();
+        advance();
+        advance();
+        return write_;
     }
 
 private:
-    ini_document& document_;
-    std::array<pending_line, 32> lines_{};
-    std::size_t count_ = 0;
+    struct pending {
+        // A section's name, or an entry's key and value, where the line holds them.
+        char const* text = nullptr;
+        std::ptrdiff_t size = 0;
+        char const* value = nullptr;
+        std::ptrdiff_t value_size = 0;
+        bool is_section = false;
+        bool is_new = false;
+        bool quoted = false;
+        // The section the line names or lies in, once the section lines before it are indexed.
+        section_number section = no_section;
+        std::uint64_t hash = 0;
+
+        [[nodiscard]] std::string_view key() const { return {text, static_cast<std::size_t>(size)}; }
+    };
+
+    static constexpr std::size_t batch_size = 32;
+    using batch = std::array<pending, batch_size>;
+
+    pending& next() { return batches_[filling_][counts_[filling_]]; }
+
+    void added()
+    {
+        if (++counts_[filling_] == batch_size) {
+            advance();
+        }
+    }
+
+    // Three batches are under way at a time: the one just read has its sections looked up and its
+    // entries' slots loaded, and the oldest, whose slots have had two batches' time to arrive, is
+    // settled.
+    void advance()
+    {
+        prepare(stage(0));
+        resolve(stage(batches_.size() - 1));
+        // The settled batch is read into next.
+        filling_ = (filling_ + 1) % batches_.size();
+        counts_[filling_] = 0;
+    }
+
+    // The batch that is a number of stages past the one being read.
+    std::span<pending> stage(std::size_t back)
+    {
+        std::size_t const at = (filling_ + batches_.size() - back) % batches_.size();
+        return {batches_[at].data(), counts_[at]};
+    }
+
+    void prepare(std::span<pending> lines)
+    {
+        ini_document& d = d_;
+        for (pending& l : lines) {
+            if (l.is_section) {
+                l.hash = keyed_hash(d.key_, section_salt, l.key());
+                d.section_slots_.prefetch(l.hash);
+            }
+        }
+        // An entry's hash needs the number of its section, so each section line is looked up
+        // before the lines after it.
+        for (pending& l : lines) {
+            if (!l.is_section) {
+                l.section = section_;
+                l.hash = keyed_hash(d.key_, section_ + 1, l.key());
+                d.entry_slots_.prefetch(l.hash);
+                continue;
+            }
+            std::optional<section_number> found = d.find_section(l.key(), l.hash);
+            l.is_new = !found;
+            if (!found) {
+                found = static_cast<section_number>(d.sections_.size());
+                d.sections_.push_back(static_cast<text_at>(l.text - base_));
+                d.section_slots_.insert(l.hash, *found, [&d](section_number s) { return d.section_hash(s); });
+            }
+            section_ = *found;
+            l.section = section_;
+        }
+    }
+
+    // Writes the records of a batch's lines in order: new sections, new entries, and entries that
+    // change the value of one read before.
+    void resolve(std::span<pending const> lines)
+    {
+        ini_document& d = d_;
+        auto const entry_hash_of = [&d](text_at e) { return d.entry_hash(e); };
+        for (pending const& l : lines) {
+            if (l.is_section) {
+                if (l.is_new) {
+                    write_section(section_mark, l.section, l.key());
+                }
+                continue;
+            }
+            hash_slots::place_for const found = d.entry_slots_.search(l.hash, d.entry_matches(l.section, l.key()));
+            if (!found.item) {
+                // The table was made for every key line, and writing a record changes nothing in it.
+                d.entry_slots_.fill(found, l.hash, write_entry(l));
+                continue;
+            }
+            text_at const held = *found.item;
+            if (d.read_record(held).value == std::string_view(l.value, static_cast<std::size_t>(l.value_size))) {
+                continue;
+            }
+            text_at const at = write_entry(l);
+            d.entry_slots_.replace(l.hash, held, at, entry_hash_of);
+            d.supersede(held);
+            d.moved_.push_back(at);
+        }
+    }
+
+    void copy(char const* from, std::size_t size)
+    {
+        // Records only move towards the text's start, and a line's own bytes are the last it needs.
+        if (base_ + write_ != from) {
+            std::memmove(base_ + write_, from, size);
+        }
+        write_ += size;
+    }
+
+    void write_section(char mark, section_number section, std::string_view name)
+    {
+        std::size_t const from = write_;
+        base_[write_++] = mark;
+        copy(name.data(), name.size());
+        base_[write_++] = '\0';
+        if (mark == section_mark) {
+            d_.sections_[section] = static_cast<text_at>(from + 1);
+        }
+        d_.last_section_record_ = static_cast<text_at>(from);
+        d_.tail_section_ = section;
+        d_.note_written(from, write_);
+    }
+
+    // A repeated section line writes nothing until a new entry follows it; that entry's record then
+    // needs the section's record before it. The section line's bytes lie unused before the entry's
+    // line, so both records fit where the two lines were.
+    text_at write_entry(pending const& l)
+    {
+        if (d_.tail_section_ != l.section) {
+            write_section(section_again_mark, l.section, d_.view(d_.sections_[l.section]));
+        }
+        std::size_t const from = write_;
+        copy(l.text, static_cast<std::size_t>(l.size));
+        base_[write_++] = '\0';
+        if (l.quoted) {
+            base_[write_++] = quoted_mark;
+        }
+        copy(l.value, static_cast<std::size_t>(l.value_size));
+        base_[write_++] = '\0';
+        d_.note_written(from, write_);
+        return static_cast<text_at>(from);
+    }
+
+    ini_document& d_;
+    char* const base_;
+    std::size_t write_ = 0;
+    // The batch being read and the two before it, read but not yet settled, and their lines.
+    std::array<batch, 3> batches_{};
+    std::array<std::size_t, 3> counts_{};
+    std::size_t filling_ = 0;
     // The section that key lines now fall in; read_lines hands on none before the first.
-    std::uint32_t section_ = 0;
+    section_number section_ = no_section;
 };
 
 ini_document parse_ini(std::string text)
 {
-    assert(text.size() < in_added && "INI text must be under 2 GiB");
+    assert(text.size() < 0x7FFFFFFFU && "INI text must be under 2 GiB");
     ini_document document;
     document.text_ = std::move(text);
-    char* const base = document.text_.data();
-    char* const begin = text_start(document.text_);
-    char* const end = base + document.text_.size();
-    auto const offset_of = [base](char const* at) { return static_cast<std::uint32_t>(at - base); };
-    // Each string kept ends at a NUL written over the byte after it; the text itself already ends at one.
-    auto const terminate = [end](char* at) {
-        if (at != end) {
-            *at = '\0';
-        }
-    };
+    std::size_t const size = document.text_.size();
+    char* const begin = ini_lines::text_start(document.text_);
+    char* const end = document.text_.data() + size;
 
     // Counting the lines first lets every table be reserved once for all of them. Memory the system
     // gives is only mapped where it is written, so the room of lines that repeat others costs
-    // nothing, and fit gives it back.
-    std::size_t section_lines = 0;
-    std::size_t key_lines = 0;
-    for_each_line(begin, end, [&](line const& l) {
-        line_kind const kind = l.kind();
-        section_lines += kind == line_kind::section ? 1 : 0;
-        key_lines += kind == line_kind::key ? 1 : 0;
-    });
-    document.sections_.reserve(section_lines);
-    document.entries_.reserve(key_lines);
-    document.section_slots_.reset(section_lines);
-    document.entry_slots_.reset(key_lines);
+    // nothing, and fit gives it back. No more sections can differ than a quarter of the bytes.
+    ini_lines::line_counts const counts = ini_lines::count_lines(begin, end);
+    std::size_t const most_sections = std::min(counts.sections, size / 4 + 260);
+    document.sections_.reserve(most_sections);
+    document.section_slots_.reset(most_sections, most_sections);
+    // Records start inside the text, and later ones a little past it need no new table.
+    document.entry_slots_.reset(counts.keys, size + size / 32 + 4096);
+    document.moved_.reserve(counts.keys);
+    document.block_sections_.reserve((size >> ini_document::block_bits) + 2);
 
-    ini_document::line_batch batch(document);
-    read_lines(
-        begin, end,
-        [&](char* name, char* name_end) {
-            ini_document::pending_line line;
-            line.at = offset_of(name);
-            line.text = between(name, name_end);
-            line.is_section = true;
-            terminate(name_end);
-            batch.add(line);
-        },
+    ini_document::parser parser(document);
+    ini_lines::read_lines(
+        begin, end, [&](char* name, char* name_end) { parser.section_line(name, name_end); },
         [&](char* key, char* key_end, char* value, char* value_end, bool quoted) {
-            ini_document::pending_line line;
-            line.at = offset_of(key);
-            line.text = between(key, key_end);
-            line.value_at = offset_of(value);
-            line.value = between(value, value_end);
-            line.quoted = quoted;
-            terminate(key_end);
-            terminate(value_end);
-            batch.add(line);
+            parser.key_line(key, key_end, value, value_end, quoted);
         });
-    batch.flush();
+    // The last record may end on the NUL after the text, which resize keeps.
+    document.text_.resize(parser.finish());
     document.fit();
     return document;
 }
 
-void scan_ini(std::string& text, ini_line_reader& reader)
-{
-    read_lines(
-        text_start(text), text.data() + text.size(),
-        [&](char const* name, char const* name_end) { reader.section(between(name, name_end)); },
-        [&](char const* key, char const* key_end, char const* value, char const* value_end, bool quoted) {
-            reader.entry({between(key, key_end), between(value, value_end), quoted});
-        });
-}
-
 std::string format_ini(ini_document const& document)
 {
-    std::vector<std::uint32_t> order;
-    std::vector<std::uint32_t> starts;
-    document.group_by_section(order, starts);
-    auto const quotes_for = [](ini_document::entry const& e, std::string_view value) {
-        return e.quoted != 0 || needs_quotes(value);
+    using run = ini_document::run;
+    std::vector<run> const runs = document.runs();
+    // The runs of each section together, in file order: a counting sort by section.
+    std::vector<std::size_t> starts(document.sections_.size() + 1, 0);
+    for (run const& r : runs) {
+        ++starts[r.section + 1];
+    }
+    for (std::size_t s = 1; s < starts.size(); ++s) {
+        starts[s] += starts[s - 1];
+    }
+    std::vector<run const*> order(runs.size());
+    {
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (run const& r : runs) {
+            order[next[r.section]++] = &r;
+        }
+    }
+    auto const each_section = [&](auto const& on_section, auto const& on_entry) {
+        for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
+            bool named = false;
+            for (std::size_t i = starts[s]; i < starts[s + 1]; ++i) {
+                document.each_in_run(*order[i], [&](ini_entry const& entry) {
+                    if (!named) {
+                        on_section(document.view(document.sections_[s]));
+                        named = true;
+                    }
+                    on_entry(entry);
+                });
+            }
+        }
     };
 
     std::size_t size = 0;
-    for (std::size_t s = 0; s < document.sections_.size(); ++s) {
-        if (starts[s] == starts[s + 1]) {
-            continue;
-        }
-        size += document.view(document.sections_[s]).size() + 4;
-        for (std::uint32_t i = starts[s]; i < starts[s + 1]; ++i) {
-            ini_document::entry const& e = document.entries_[order[i]];
-            std::string_view const value = document.view(e.value);
-            size += document.view(e.key).size() + value.size() + (quotes_for(e, value) ? 4 : 2);
-        }
-    }
+    each_section([&size](std::string_view name) { size += name.size() + 4; },
+                 [&size](ini_entry const& entry) {
+                     size += entry.key.size() + entry.value.size() +
+                             (entry.quoted || needs_quotes(entry.value) ? 4 : 2);
+                 });
     std::string text;
     text.reserve(size);
-    for (std::size_t s = 0; s < document.sections_.size(); ++s) {
-        if (starts[s] == starts[s + 1]) {
-            continue;
-        }
-        append_ini_section(text, document.view(document.sections_[s]));
-        for (std::uint32_t i = starts[s]; i < starts[s + 1]; ++i) {
-            ini_document::entry const& e = document.entries_[order[i]];
-            append_ini_entry(text, document.view(e.key), document.view(e.value), e.quoted != 0);
-        }
-    }
+    each_section([&text](std::string_view name) { append_ini_section(text, name); },
+                 [&text](ini_entry const& entry) { append_ini_entry(text, entry.key, entry.value, entry.quoted); });
     return text;
 }
 
