@@ -107,6 +107,32 @@ TEST_F(canvas_frames, each_frame_replaces_the_last_and_an_unchanged_one_reuses_i
     }
 }
 
+// A text is told from the one drawn in its place the frame before by every byte, at every
+// length the comparison takes in words, half words or bytes: one byte changed anywhere draws
+// the text anew under a new revision, and the same text again keeps the revision.
+TEST_F(canvas_frames, a_text_that_differs_in_any_one_byte_is_drawn_anew)
+{
+    for (std::size_t length = 0; length <= 20; ++length) {
+        std::string original;
+        for (std::size_t i = 0; i < length; ++i) {
+            original.push_back(static_cast<char>('a' + i % 26));
+        }
+        draw({long_text(original, 330)});
+        std::uint64_t revision = list_.revision;
+        draw({long_text(original, 330)});
+        EXPECT_EQ(list_.revision, revision) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string changed = original;
+            changed[at] = 'Z';
+            draw({long_text(changed, 330)});
+            EXPECT_EQ(list_.items, std::vector<draw_item>{long_text(changed, 330)}) << length << " at " << at;
+            EXPECT_NE(list_.revision, revision) << length << " at " << at;
+            draw({long_text(original, 330)});
+            revision = list_.revision;
+        }
+    }
+}
+
 // A text in two parts (the header's "Corelyn " and title) is joined only where it changed.
 TEST_F(canvas_frames, a_text_in_two_parts_is_joined_only_when_it_changes)
 {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <variant>
 
@@ -14,6 +15,41 @@ namespace {
 
 // Revisions are counted for the whole process, so lists of different shells never share one.
 std::atomic<std::uint64_t> last_revision{0};
+
+// Whether two texts of n bytes each are alike, compared a word at a time in place: the texts a
+// frame draws are short, and for them a call to memcmp costs more than the comparison itself.
+bool same_bytes(char const* a, char const* b, std::size_t n)
+{
+    auto const word = [](char const* p) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    auto const half = [](char const* p) {
+        std::uint32_t h = 0;
+        std::memcpy(&h, p, sizeof h);
+        return h;
+    };
+    if (n >= sizeof(std::uint64_t)) {
+        for (std::size_t i = 0; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
+            if (word(a + i) != word(b + i)) {
+                return false;
+            }
+        }
+        // The last word, which overlaps the one before where n is no multiple of eight.
+        return word(a + n - sizeof(std::uint64_t)) == word(b + n - sizeof(std::uint64_t));
+    }
+    if (n >= sizeof(std::uint32_t)) {
+        return half(a) == half(b) &&
+               half(a + n - sizeof(std::uint32_t)) == half(b + n - sizeof(std::uint32_t));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -65,8 +101,7 @@ void canvas::add_text(placing at, std::string_view text)
         auto const* before = std::get_if<text_item>(&out_.items[drawn_]);
         if (before != nullptr && before->text.size() == text.size() && before->font == at.face &&
             before->alignment == at.alignment && before->x == at.x && before->y == at.y &&
-            before->tint == current_ &&
-            std::char_traits<char>::compare(before->text.data(), text.data(), text.size()) == 0) {
+            before->tint == current_ && same_bytes(before->text.data(), text.data(), text.size())) {
             ++drawn_;
             return;
         }
