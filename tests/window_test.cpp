@@ -146,6 +146,36 @@ TEST_F(fonts, numbers_and_counts_stand_clear_of_their_pictures)
 
 // A package ships no fonts and takes the system's; a copy missing one font is no copy, and where
 // neither has them all the error names the app's own copy.
+// The window reads each font file once for the fonts made from it: every font must still be made
+// from its own file, and a file that is missing, empty or no font opens nothing, with an error
+// that names it.
+TEST_F(fonts, each_opens_from_its_own_file_and_a_broken_file_is_named)
+{
+    enum class broken { none, missing, empty, no_font };
+    std::string const text = "Total Number of Sit Ups Done";
+    for (broken const b : {broken::none, broken::missing, broken::empty, broken::no_font}) {
+        testing::scratch_dir const scratch;
+        std::filesystem::copy(assets / "fonts", scratch.path());
+        std::filesystem::path const file = scratch.path() / font_specs[static_cast<std::size_t>(font::body)].file;
+        if (b == broken::missing) {
+            std::filesystem::remove(file);
+        } else if (b != broken::none) {
+            std::ofstream(file, std::ios::trunc) << (b == broken::empty ? "" : "no font");
+        }
+        std::string error;
+        std::optional<text_renderer> const opened = text_renderer::open(scratch.path(), error);
+        if (b != broken::none) {
+            EXPECT_FALSE(opened) << static_cast<int>(b);
+            EXPECT_TRUE(error.starts_with("cannot open font " + file.string() + ": ")) << error;
+            continue;
+        }
+        ASSERT_TRUE(opened) << error;
+        for (font const f : {font::numbers, font::title, font::label, font::body}) {
+            EXPECT_EQ(opened->measure(f, text).width, static_cast<float>(width(f, text))) << static_cast<int>(f);
+        }
+    }
+}
+
 TEST(font_directory, prefers_the_own_copy_and_takes_the_system_fonts_only_whole)
 {
     enum class fonts_in { all, all_but_bold, none };
@@ -210,6 +240,52 @@ TEST(painter_assets, every_picture_file_is_looked_for_at_once)
         EXPECT_EQ(opened, c == change::none) << static_cast<int>(c);
         EXPECT_EQ(error, c == change::none ? "" : "cannot find image " + file.string()) << static_cast<int>(c);
     }
+}
+
+// The pictures a frame needs are read side by side: each must land in its own place, a picture
+// drawn twice is read once, and one whose file is no PNG is left out while the others show, so
+// the frame looks exactly as with every picture read alone, in a frame of its own, beforehand.
+TEST(painter_pictures, read_together_look_as_read_one_at_a_time)
+{
+    scoped_quit ttf;
+    std::string error;
+    ASSERT_TRUE(start_painting(ttf, error)) << error;
+    testing::scratch_dir const scratch;
+    std::filesystem::copy(assets, scratch.path(), std::filesystem::copy_options::recursive);
+    std::ofstream(scratch.path() / "images" / image_file_name(image::spr_setting, 0, 1), std::ios::trunc)
+        << "no picture";
+    std::vector<image_item> const pictures{
+        {image::spr_icon, 2, 320, 300},    {image::spr_record, 0, 320, 500}, {image::spr_setting, 0, 200, 650},
+        {image::spr_moreapps, 0, 440, 650}, {image::spr_icon, 2, 320, 820},  {image::spr_icon, 0, 120, 820},
+    };
+    draw_list frame;
+    frame.items.assign(pictures.begin(), pictures.end());
+    enum class reading { none, together, one_at_a_time };
+    auto const paint = [&](reading r) {
+        surface_handle const target{SDL_CreateRGBSurfaceWithFormat(0, 434, 652, 32, SDL_PIXELFORMAT_ARGB8888)};
+        renderer_handle const renderer{SDL_CreateSoftwareRenderer(target.get())};
+        std::optional<painter> p = painter::open(renderer.get(), scratch.path(), error);
+        EXPECT_TRUE(p) << error;
+        if (!p) {
+            return std::string();
+        }
+        canvas_view const view = *canvas_view::fit(target->w, target->h);
+        if (r == reading::one_at_a_time) {
+            for (image_item const& alone : pictures) {
+                p->begin(view);
+                p->paint(draw_list{{alone}});
+            }
+        }
+        p->begin(view);
+        p->paint(r == reading::none ? draw_list{} : frame);
+        SDL_RenderPresent(renderer.get());
+        std::string pixels(static_cast<std::size_t>(target->pitch * target->h), '\0');
+        std::memcpy(pixels.data(), target->pixels, pixels.size());
+        return pixels;
+    };
+    std::string const together = paint(reading::together);
+    EXPECT_TRUE(together == paint(reading::one_at_a_time));
+    EXPECT_FALSE(together == paint(reading::none)) << "the pictures show";
 }
 
 TEST(canvas_view, letterboxes_and_maps_pixels_to_canvas_units)

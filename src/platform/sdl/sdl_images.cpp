@@ -3,12 +3,16 @@
 
 #include "platform/sdl/sdl_png.h"
 
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace corelyn {
 
@@ -189,6 +193,10 @@ surface_handle resample(SDL_Surface* source, int width, int height)
 
 image_library::image_library(std::filesystem::path image_dir) : dir_(std::move(image_dir))
 {
+    // The threads that read pictures allocate from the one heap: an arena of their own each
+    // would keep the pages it touched, megabytes of peak memory for a window that otherwise
+    // runs on one thread.
+    mallopt(M_ARENA_MAX, 1);
     std::size_t next = 0;
     for (image_info const& art : image_table) {
         first_slot_.push_back(next);
@@ -229,6 +237,58 @@ void image_library::take(SDL_Renderer* renderer, slot& s, surface_handle const& 
     }
     SDL_SetTextureBlendMode(s.texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(s.texture.get(), SDL_ScaleModeNearest);
+}
+
+void image_library::load_together(SDL_Renderer* renderer, canvas_view const& view,
+                                  std::span<image_item const> items)
+{
+    use_scale(view.scale);
+    struct wanted {
+        slot* into;
+        image_item item;
+        SDL_Rect size;
+        surface_handle ready;
+    };
+    std::vector<wanted> missing;
+    for (image_item const& item : items) {
+        slot& s = slot_of(item.id, item.frame);
+        bool const listed =
+            std::any_of(missing.begin(), missing.end(), [&s](wanted const& w) { return w.into == &s; });
+        if (!s.texture && !s.over_background && !s.failed && !listed) {
+            missing.push_back({&s, item, target_of(view, item), nullptr});
+        }
+    }
+    if (missing.size() < 2) {
+        return;
+    }
+    // Reading a file touches nothing shared: each thread takes the next frame until none is left.
+    std::atomic<std::size_t> next{0};
+    auto const work = [&] {
+        for (std::size_t i = next++; i < missing.size(); i = next++) {
+            wanted& w = missing[i];
+            w.ready = decoded(w.item.id, w.item.frame, w.size.w, w.size.h);
+        }
+    };
+    std::size_t const helpers =
+        std::min<std::size_t>(missing.size(), std::max(1U, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (std::system_error const&) {
+            // Without another thread this one reads the rest.
+            break;
+        }
+    }
+    work();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    // Textures belong to the renderer's thread.
+    for (wanted& w : missing) {
+        take(renderer, *w.into, w.ready);
+    }
 }
 
 void image_library::use_scale(float scale)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     // drawing it blended gives.
     void draw_over(SDL_Renderer* renderer, canvas_view const& view, image_item const& item,
                    SDL_Color background, Uint32 target_format);
+
+    // Reads the frames of these items that are not loaded yet side by side, a thread for each up to
+    // the machine's processors, so a screen's first frame waits for its largest picture rather than
+    // for all of them in turn. Those already loaded, or failed, are left as they are.
+    void load_together(SDL_Renderer* renderer, canvas_view const& view, std::span<image_item const> items);
 
     // Drops frames not drawn for a while; called after a frame has been drawn.
     void evict_unused(Uint64 now_ms);

@@ -303,6 +303,14 @@ void painter::paint(draw_list const& drawing)
             bounds_.push_back(bounds(item));
         }
     }
+    pictures_.clear();
+    for (std::size_t i = 0; i < drawing.items.size(); ++i) {
+        if (auto const* picture = std::get_if<image_item>(&drawing.items[i]);
+            picture != nullptr && (!clip_ || SDL_HasIntersection(&bounds_[i], &*clip_) == SDL_TRUE)) {
+            pictures_.push_back(*picture);
+        }
+    }
+    images_.load_together(renderer_, view_, pictures_);
     SDL_Rect const canvas{view_.origin_x, view_.origin_y, view_.width, view_.height};
     // Whether nothing but the background lies under the item at index i.
     auto const over_background = [&](std::size_t i) {

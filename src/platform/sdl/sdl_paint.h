@@ -144,6 +144,7 @@ private:
     std::optional<SDL_Rect> clip_;  // the area being drawn again, if any
     std::optional<Uint32> flat_format_;
     std::vector<SDL_Rect> bounds_;  // of each item of the frame being painted, kept to save allocating
+    std::vector<image_item> pictures_;  // the pictures of the frame being painted that it draws
     Uint64 last_evicted_ms_ = 0;
 };
 

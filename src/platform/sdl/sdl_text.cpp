@@ -1,10 +1,17 @@
 // Opens the app's fonts, renders lines of text into cached textures and draws them on the canvas.
 #include "platform/sdl/sdl_text.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 namespace corelyn {
 
@@ -65,18 +72,74 @@ std::filesystem::path font_directory(std::filesystem::path const& own_dir, std::
     return own_dir;
 }
 
+std::optional<text_renderer::mapped_file> text_renderer::mapped_file::map(std::filesystem::path const& path)
+{
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    void* data = MAP_FAILED;
+    // A stream over memory counts its bytes in an int.
+    if (::fstat(fd, &status) == 0 && status.st_size > 0 && status.st_size <= INT_MAX) {
+        data = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (data == MAP_FAILED) {
+        return std::nullopt;
+    }
+    return mapped_file(data, static_cast<std::size_t>(status.st_size));
+}
+
+text_renderer::mapped_file::mapped_file(mapped_file&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
+
+text_renderer::mapped_file::~mapped_file()
+{
+    if (data_ != nullptr) {
+        ::munmap(data_, size_);
+    }
+}
+
+SDL_RWops* text_renderer::mapped_file::stream() const
+{
+    return SDL_RWFromConstMem(data_, static_cast<int>(size_));
+}
+
 std::optional<text_renderer> text_renderer::open(std::filesystem::path const& font_dir, std::string& error)
 {
+    // Each file is mapped once, however many fonts are opened from it.
+    std::vector<mapped_file> files;
+    std::vector<char const*> mapped_names;
+    files.reserve(font_specs.size());
     std::array<font_handle, font_count> fonts;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         std::filesystem::path const path = font_dir / font_specs[i].file;
-        fonts[i].reset(TTF_OpenFont(path.string().c_str(), font_specs[i].canvas_size));
+        auto known = std::find_if(mapped_names.begin(), mapped_names.end(), [&](char const* name) {
+            return std::string_view(name) == font_specs[i].file;
+        });
+        if (known == mapped_names.end()) {
+            if (std::optional<mapped_file> file = mapped_file::map(path)) {
+                files.push_back(std::move(*file));
+                mapped_names.push_back(font_specs[i].file);
+                known = mapped_names.end() - 1;
+            }
+        }
+        if (known != mapped_names.end()) {
+            SDL_RWops* const stream = files[static_cast<std::size_t>(known - mapped_names.begin())].stream();
+            fonts[i].reset(TTF_OpenFontRW(stream, 1, font_specs[i].canvas_size));
+        } else {
+            // Opened from the path, which names what is wrong with the file.
+            fonts[i].reset(TTF_OpenFont(path.string().c_str(), font_specs[i].canvas_size));
+        }
         if (!fonts[i]) {
             error = "cannot open font " + path.string() + ": " + TTF_GetError();
             return std::nullopt;
         }
     }
-    text_renderer made{std::move(fonts)};
+    text_renderer made{std::move(files), std::move(fonts)};
     for (std::size_t i = 0; i < font_specs.size(); ++i) {
         made.pixel_sizes_[i] = font_specs[i].canvas_size;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/drawing.h"
 #include "platform/sdl/sdl_handles.h"
@@ -156,12 +157,36 @@ private:
         }
     };
 
-    explicit text_renderer(std::array<font_handle, font_count> fonts) : fonts_(std::move(fonts)) {}
+    // A font file mapped read-only into memory, so that its fonts look up tables and glyphs
+    // without a system call for each.
+    class mapped_file {
+    public:
+        // The file mapped, or nothing where it cannot be (missing, empty, unreadable).
+        static std::optional<mapped_file> map(std::filesystem::path const& path);
+        mapped_file(mapped_file&& other) noexcept;
+        mapped_file& operator=(mapped_file&&) = delete;
+        mapped_file(mapped_file const&) = delete;
+        mapped_file& operator=(mapped_file const&) = delete;
+        ~mapped_file();
+        // A stream over the bytes, for one font to read and close.
+        SDL_RWops* stream() const;
+
+    private:
+        mapped_file(void* data, std::size_t size) : data_(data), size_(size) {}
+        void* data_;
+        std::size_t size_;
+    };
+
+    text_renderer(std::vector<mapped_file> files, std::array<font_handle, font_count> fonts)
+        : files_(std::move(files)), fonts_(std::move(fonts))
+    {
+    }
 
     rendered_line const* line(SDL_Renderer* renderer, font face, SDL_Color tint, std::string_view text);
     void evict_oldest();
     TTF_Font* font_at(font face) const;
 
+    std::vector<mapped_file> files_;  // what the fonts read from; declared before them, so they close first
     std::array<font_handle, font_count> fonts_;
     std::array<int, font_count> pixel_sizes_{};
     float scale_ = 1.0F;
