@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,27 @@ std::string shortest_text(std::size_t size, char line_end)
 
 std::string shortest_text(std::size_t size) { return shortest_text(size, '\n'); }
 
+// Every one-byte key from '0' to 'z' under each of many sections with four-letter names: more
+// section lines a byte than shortest, each looked up before the keys after it can be.
+std::string four_letter_sections_text(std::size_t size)
+{
+    std::string text;
+    for (unsigned n = 0; text.size() < size; ++n) {
+        text += '[';
+        for (unsigned place = 1; place < 26 * 26 * 26 * 26; place *= 26) {
+            text += static_cast<char>('A' + n / place % 26);
+        }
+        text += '\n';
+        for (char key = '0'; key <= 'z'; ++key) {
+            if (key != '=' && key != ';' && key != '[') {
+                text += key;
+                text += "=\n";
+            }
+        }
+    }
+    return text;
+}
+
 // The same with a carriage return alone at the end of each line, as old editors save.
 std::string shortest_cr_text(std::size_t size) { return shortest_text(size, '\r'); }
 
@@ -219,6 +241,7 @@ constexpr shape shapes[] = {{"history", history_text},
                             {"[", same_section_text},
                             {"shortest", shortest_text},
                             {"shortest_cr", shortest_cr_text},
+                            {"four_letter_sections", four_letter_sections_text},
                             {"tiny_sections", tiny_sections_text},
                             {"empty_sections", empty_sections_text},
                             {"key_only", key_only_text},
@@ -313,6 +336,11 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string_view(argv[1]) == "--measure-memory") {
         return measure_memory(argv[2]);
     }
+    // A file of 64 MB parses once in the default time, so one pause of the machine would decide its
+    // figure: each is the median of three runs unless the command line says how many.
+    bool const repetitions_given = std::any_of(argv + 1, argv + argc, [](char const* argument) {
+        return std::string_view(argument).starts_with("--benchmark_repetitions");
+    });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -342,8 +370,12 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "cannot write %s\n", made->file.c_str());
                 return 1;
             }
-            benchmark::RegisterBenchmark(("parse/" + made->name).c_str(), parse, &made->text)
-                ->Unit(benchmark::kMillisecond);
+            benchmark::internal::Benchmark* const run =
+                benchmark::RegisterBenchmark(("parse/" + made->name).c_str(), parse, &made->text)
+                    ->Unit(benchmark::kMillisecond);
+            if (!repetitions_given) {
+                run->Repetitions(3)->ReportAggregatesOnly(true);
+            }
             subjects.push_back(std::move(made));
         }
     }
@@ -361,7 +393,7 @@ int main(int argc, char** argv)
         auto const anchor = reporter.bytes_per_second.find("parse/" + label(shapes[0], s->size));
         std::optional<double> const peak = peak_bytes_of_parsing(s->file);
         double const megabytes = static_cast<double>(s->text.size()) / megabyte;
-        std::printf("parse %-19s %5.1f MB: %7.1f MB/s", s->name.c_str(), megabytes, rate->second / megabyte);
+        std::printf("parse %-26s %5.1f MB: %7.1f MB/s", s->name.c_str(), megabytes, rate->second / megabyte);
         if (anchor != reporter.bytes_per_second.end()) {
             std::printf(", %5.2f x the history's time", anchor->second / rate->second);
         }
