@@ -256,6 +256,12 @@ std::string label(shape const& s, std::size_t size)
     return std::string(s.name) + "_" + std::to_string(size / megabyte) + "MB";
 }
 
+// The history's run just before the shape's, which the shape's time is divided by.
+std::string anchor_label(shape const& s, std::size_t size)
+{
+    return label(shapes[0], size) + "/before_" + label(s, size);
+}
+
 void parse(benchmark::State& state, std::string const* text)
 {
     for (auto _ : state) {
@@ -352,15 +358,28 @@ int main(int argc, char** argv)
         ("corelyn_parse_bench_" + std::to_string(::getpid()) + "_" + std::to_string(seed()));
     fs::create_directory(directory);
     struct subject {
+        shape const* kind;
         std::string name;
         std::size_t size;
         std::string text;
         fs::path file;
     };
     std::vector<std::unique_ptr<subject>> subjects;
+    std::map<std::size_t, std::string const*> histories;
     for (shape const& s : shapes) {
         for (std::size_t const size : sizes) {
+            if (&s != &shapes[0]) {
+                // The history again just before each shape, so that a shape and its anchor run
+                // side by side and not minutes apart on a machine whose speed drifts.
+                benchmark::internal::Benchmark* const anchor =
+                    benchmark::RegisterBenchmark(("parse/" + anchor_label(s, size)).c_str(), parse, histories.at(size))
+                        ->Unit(benchmark::kMillisecond);
+                if (!repetitions_given) {
+                    anchor->Repetitions(3)->ReportAggregatesOnly(true);
+                }
+            }
             auto made = std::make_unique<subject>();
+            made->kind = &s;
             made->name = label(s, size);
             made->size = size;
             made->text = s.make(size);
@@ -376,6 +395,9 @@ int main(int argc, char** argv)
             if (!repetitions_given) {
                 run->Repetitions(3)->ReportAggregatesOnly(true);
             }
+            if (&s == &shapes[0]) {
+                histories[size] = &made->text;
+            }
             subjects.push_back(std::move(made));
         }
     }
@@ -384,13 +406,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // Each shape against the realistic history of the same size, parsed in the same run.
+    // Each shape against the realistic history of the same size, parsed just before it.
     for (auto const& s : subjects) {
         auto const rate = reporter.bytes_per_second.find("parse/" + s->name);
         if (rate == reporter.bytes_per_second.end()) {
             continue;  // left out by --benchmark_filter
         }
-        auto const anchor = reporter.bytes_per_second.find("parse/" + label(shapes[0], s->size));
+        auto anchor = reporter.bytes_per_second.find("parse/" + anchor_label(*s->kind, s->size));
+        if (anchor == reporter.bytes_per_second.end()) {
+            anchor = reporter.bytes_per_second.find("parse/" + label(shapes[0], s->size));
+        }
         std::optional<double> const peak = peak_bytes_of_parsing(s->file);
         double const megabytes = static_cast<double>(s->text.size()) / megabyte;
         std::printf("parse %-26s %5.1f MB: %7.1f MB/s", s->name.c_str(), megabytes, rate->second / megabyte);

@@ -269,9 +269,18 @@ expect export-through-a-link 0 '' '' -- "$app" --data-dir "$scratch/store" --exp
 [ -L "$scratch/out-dir/link.csv" ] && grep -q '^2,2026-03-07,16' "$scratch/out-dir/real.csv"
 verdict $? export-link-stays "$(ls -l "$scratch/out-dir")"
 mkfifo "$scratch/out-dir/fifo"
-cat "$scratch/out-dir/fifo" > "$scratch/out-dir/from-fifo" &
+timeout 20 cat "$scratch/out-dir/fifo" > "$scratch/out-dir/from-fifo" &
 reader=$!
-expect export-into-a-fifo 0 '' '' -- timeout 20 "$app" --data-dir "$scratch/store" --export "$scratch/out-dir/fifo"
+# An export into a FIFO without a reader fails at once, and the reader may not have opened its end
+# yet: that failure is tried again.
+for _ in $(seq 100); do
+  "$app" --data-dir "$scratch/store" --export "$scratch/out-dir/fifo" > "$scratch/out" 2> "$scratch/err"
+  code=$?
+  { [ $code -ne 0 ] && grep -q 'No such device or address' "$scratch/err"; } || break
+  sleep 0.05
+done
+[ $code -eq 0 ] && [ ! -s "$scratch/out" ] && [ ! -s "$scratch/err" ]
+verdict $? export-into-a-fifo "exit $code"
 wait $reader
 [ -p "$scratch/out-dir/fifo" ] && cmp -s "$scratch/out-dir/from-fifo" "$scratch/backup.json"
 verdict $? export-fifo-stays "$(ls -l "$scratch/out-dir")"
