@@ -261,8 +261,8 @@ class AppPage {
     await this.painted();
     await this.page.evaluate(() => window.corelyn.painter.expirePressed(Infinity));
     const box = await this.canvasBox();
-    // The clip lies in the viewport; capturing beyond it would resize the page for the moment of
-    // the shot, and a resize clears the canvas until its next drawing.
+    // The clip lies in the viewport. Capturing beyond it lays the page out anew for the shot, and on
+    // a busy machine such a shot now and then caught the canvas black.
     await this.page.screenshot({ path: file, clip: box, captureBeyondViewport: false });
   }
 
