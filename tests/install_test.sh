@@ -124,14 +124,19 @@ mv "$usr" "$root/elsewhere/tree"
 moved=$root/elsewhere/tree
 check_installed_app "$moved" "$build" "$source" "$root/run"
 
+# refuses_window WHAT PATTERN: the copy in lone/ opens no window and says what PATTERN matches.
+refuses_window() {
+  if run_window "$build" "$root/lone/bin/corelyn" "$root/run/data" 2> "$root/lone.err"; then
+    fail "$1 opened a window"
+  elif ! grep -q "$2" "$root/lone.err"; then
+    fail "$1 says: $(cat "$root/lone.err")"
+  fi
+}
+
 # The executable alone cannot load the window, and says so, while its store commands still work.
 mkdir -p "$root/lone/bin"
 cp "$moved/bin/corelyn" "$root/lone/bin/corelyn"
-if run_window "$build" "$root/lone/bin/corelyn" "$root/run/data" 2> "$root/lone.err"; then
-  fail "the executable without its window module opened a window"
-elif ! grep -q "^corelyn: cannot load the window: .*corelyn-window.so" "$root/lone.err"; then
-  fail "the executable without its window module says: $(cat "$root/lone.err")"
-fi
+refuses_window "the executable without its window module" "^corelyn: cannot load the window: .*corelyn-window.so"
 "$root/lone/bin/corelyn" --data-dir "$root/run/data" --export - > /dev/null \
   || fail "the executable without its window module cannot export"
 # With the module where it looks but without the shared tree, it finds no assets and says where
@@ -140,11 +145,7 @@ module_dir=${module#"$usr"/}
 module_dir=${module_dir%/*}
 mkdir -p "$root/lone/$module_dir"
 cp "$moved/$module_dir/corelyn-window.so" "$root/lone/$module_dir/"
-if run_window "$build" "$root/lone/bin/corelyn" "$root/run/data" 2> "$root/lone.err"; then
-  fail "the executable alone opened its window"
-elif ! grep -q "^corelyn: cannot find image $root/lone/share/corelyn/images/" "$root/lone.err"; then
-  fail "the executable alone says: $(cat "$root/lone.err")"
-fi
+refuses_window "the executable alone" "^corelyn: cannot find image $root/lone/share/corelyn/images/"
 run_window "$build" "$root/lone/bin/corelyn" "$root/run/data" CORELYN_ASSET_DIR="$moved/share/corelyn" \
   || fail "the executable alone with CORELYN_ASSET_DIR"
 
