@@ -38,10 +38,9 @@ public:
         // Copied rather than std::bit_cast, which the browser build's library lacks.
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
-        if (!made_ || bits != bits_) {
+        if (bits_ != bits) {
             text_ = format(value);
             bits_ = bits;
-            made_ = true;
         }
         return text_;
     }
@@ -49,8 +48,7 @@ public:
     std::string const& operator()(double value) const { return (*this)(value, whole_text); }
 
 private:
-    mutable bool made_ = false;
-    mutable std::uint64_t bits_ = 0;
+    mutable std::optional<std::uint64_t> bits_;  // of the number text_ was made for, if any
     mutable std::string text_;
 };
 
